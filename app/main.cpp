@@ -1,0 +1,85 @@
+#include "atomicfilestore.h"
+#include "definitionfile.h"
+#include "entrytsv.h"
+#include "programpaths.h"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
+System-wide hot keys for X11 desktops.
+
+  --list [FILE]        print the entries of a definition file as tab-separated text
+  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
+                       into a definition file; nothing is written if a line is wrong
+  --help               show this help and exit
+  --version            show the version and exit
+
+FILE defaults to the program's own definition file, quorvane.def.
+)";
+
+int Fail(const std::string& message) {
+    std::cerr << "quorvane: " << message << '\n';
+    return 1;
+}
+
+std::string DefaultDefinitionFile() {
+    return DefinitionFileName(ProgramBasePath());
+}
+
+int ListEntries(const std::string& fileName) {
+    std::vector<THotKeyEntry> entries;
+    const auto result = LoadDefinitionFile(fileName, entries);
+    if (result.Status == TLoadStatus::NotOpened)
+        return Fail(fileName + ": " + result.Error);
+    std::cout << FormatEntriesTsv(entries) << std::flush;
+    if (result.Status == TLoadStatus::Damaged)
+        std::cerr << "quorvane: warning: " << fileName << " is damaged: reading stopped at byte "
+                  << result.Offset << " (" << result.Error << ")\n";
+    return 0;
+}
+
+int ImportEntries(const std::string& tsvName, const std::string& fileName) {
+    std::string text;
+    if (const int error = ReadWholeFile(tsvName, text); error != 0)
+        return Fail(tsvName + ": " + std::strerror(error));
+    std::string error;
+    std::vector<THotKeyEntry> entries;
+    if (!ParseEntriesTsv(text, entries, error))
+        return Fail(tsvName + ": " + error);
+    TAtomicFileStore store;
+    if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
+        return Fail("cannot save " + saved.Error);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto option = args.empty() ? std::string() : args[0];
+    const auto operands = args.size() > 1 ? args.size() - 1 : 0;
+
+    if (option == "--help" && operands == 0) {
+        std::cout << Usage;
+        return 0;
+    }
+    if (option == "--version" && operands == 0) {
+        std::cout << "quorvane " QUORVANE_VERSION "\n";
+        return 0;
+    }
+    if (option == "--list" && operands <= 1)
+        return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
+    if (option == "--import" && (operands == 1 || operands == 2))
+        return ImportEntries(args[1], operands == 2 ? args[2] : DefaultDefinitionFile());
+
+    std::cerr << "quorvane: "
+              << (option.empty() ? std::string("no option given") : "unknown use of " + option)
+              << "; try 'quorvane --help'\n";
+    return 2;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Commands "N=param" that the activation pass took, in order. A command's index is also its hot
+// key's id and its tray submenu item's tag.
+class TCommandList {
+public:
+    void Clear() { FCommands.clear(); }
+    int Append(std::string command) {
+        FCommands.push_back(std::move(command));
+        return Count() - 1;
+    }
+    int Count() const { return static_cast<int>(FCommands.size()); }
+    bool Contains(int index) const { return index >= 0 && index < Count(); }
+    const std::string& Get(int index) const { return FCommands.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<std::string> FCommands;
+};

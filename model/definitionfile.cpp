@@ -1,0 +1,116 @@
+#include "definitionfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+std::string ChangeFileExt(const std::string& path, std::string_view extension) {
+    const auto nameStart = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (nameStart == std::string::npos || dot > nameStart);
+    return (hasExtension ? path.substr(0, dot) : path) + std::string(extension);
+}
+
+std::string DefinitionFileName(const std::string& programBasePath) {
+    return ChangeFileExt(programBasePath, ".def");
+}
+
+std::string ReadHotKeyText(TValueReader& reader) {
+    const bool ctrl = reader.ReadBoolean();
+    const bool alt = reader.ReadBoolean();
+    const bool shift = reader.ReadBoolean();
+    const bool win = reader.ReadBoolean();
+    const int keyIndex = reader.ReadInteger();
+    return FormatHotKeyText(ctrl, alt, shift, win, KeyNameOf(keyIndex));
+}
+
+std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries) {
+    TValueWriter writer;
+    writer.WriteString(DefinitionFileHeader);
+    writer.WriteListBegin();
+    for (const auto& entry : entries) {
+        writer.WriteString(entry.Description);
+        const int code = ActionCodeOf(entry.Action);
+        writer.WriteInteger(code);
+        if (code == 0 || code == 1)
+            writer.WriteString(entry.Target);
+        else if (code == 2)
+            writer.WriteInteger(ExitOptionIndexOf(entry.Target));
+        const auto modifiers = GetHotKeyModifiers(entry.Hotkey);
+        writer.WriteBoolean(modifiers & hmCtrl);
+        writer.WriteBoolean(modifiers & hmAlt);
+        writer.WriteBoolean(modifiers & hmShift);
+        writer.WriteBoolean(modifiers & hmWin);
+        writer.WriteInteger(KeyIndexOf(GetHotKeyKeyName(entry.Hotkey)));
+        writer.WriteBoolean(IsActiveText(entry.Active));
+    }
+    writer.WriteListEnd();
+    return writer.Bytes();
+}
+
+TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntry>& entries) {
+    entries.clear();
+    TValueReader reader(bytes);
+    // An entry cut short by damage is kept with what was read of it and left inactive, so the
+    // user can still see and repair it; one of which nothing could be read is not kept.
+    bool readingEntry = false;
+    try {
+        reader.ReadString();
+        reader.ReadListBegin();
+        while (!reader.EndOfList()) {
+            readingEntry = true;
+            THotKeyEntry entry;
+            entry.Active = ActiveNo;
+            entry.Description = reader.ReadString();
+            entries.push_back(entry);
+            auto& stored = entries.back();
+            const int code = reader.ReadInteger();
+            stored.Action = ActionNameOf(code);
+            if (code == 0 || code == 1)
+                stored.Target = reader.ReadString();
+            else if (code == 2)
+                stored.Target = ExitOptionNameOf(reader.ReadInteger());
+            stored.Hotkey = ReadHotKeyText(reader);
+            stored.Active = ActiveText(reader.ReadBoolean());
+            readingEntry = false;
+        }
+        reader.ReadListEnd();
+    } catch (const EReadError& error) {
+        std::string what = error.what();
+        if (readingEntry && !entries.empty())
+            what += " in entry " + std::to_string(entries.size());
+        return {TLoadStatus::Damaged, error.Offset, what};
+    }
+    return {};
+}
+
+TFileResult SaveDefinitionFile(const std::string& fileName,
+                               const std::vector<THotKeyEntry>& entries, TFileStore& store) {
+    return store.Replace(fileName, EncodeDefinitionFile(entries));
+}
+
+int ReadWholeFile(const std::string& fileName, std::string& bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file)
+        return errno;
+    std::string content;
+    char buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        content.append(buffer, count);
+    if (std::ferror(file.get()))
+        return errno;
+    bytes = std::move(content);
+    return 0;
+}
+
+TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries) {
+    std::string bytes;
+    if (const int error = ReadWholeFile(fileName, bytes); error != 0)
+        return {error == ENOENT ? TLoadStatus::Missing : TLoadStatus::NotOpened, 0,
+                std::strerror(error)};
+    return DecodeDefinitionFile(bytes, entries);
+}

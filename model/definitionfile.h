@@ -1,0 +1,42 @@
+#pragma once
+
+#include "filestore.h"
+#include "hotkeyentry.h"
+#include "valuestream.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view DefinitionFileHeader = "Hotkey File v1.3";
+
+enum class TLoadStatus {
+    Loaded,    // read to its end of list
+    Missing,   // no such file: the list was left as it was
+    NotOpened, // there but unreadable: the list was left as it was
+    Damaged,   // read up to Offset; the entries before the damage are in the list
+};
+
+struct TLoadResult {
+    TLoadStatus Status = TLoadStatus::Loaded;
+    std::size_t Offset = 0; // where the failed value starts, when Damaged
+    std::string Error;      // what went wrong, when not Loaded
+};
+
+// The path with its extension (from the last "." of the file name) replaced, or appended.
+std::string ChangeFileExt(const std::string& path, std::string_view extension);
+std::string DefinitionFileName(const std::string& programBasePath);
+
+// Reads fields 4 to 8 of an entry record: the four modifier booleans and the key index.
+std::string ReadHotKeyText(TValueReader& reader);
+
+std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries);
+TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntry>& entries);
+
+TFileResult SaveDefinitionFile(const std::string& fileName,
+                               const std::vector<THotKeyEntry>& entries, TFileStore& store);
+TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries);
+
+// The whole file; 0, or the errno of the failure.
+int ReadWholeFile(const std::string& fileName, std::string& bytes);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "hotkeyentry.h"
+
+#include <cstdint>
+
+struct TSysHotKeyItem {
+    THotKeyModifiers Modifiers = 0;
+    std::uint8_t KeyCode = 0; // registrar key code, 0..101
+    bool Registered = false;  // true while the desktop holds the hot key for this entry
+};
+
+// What the activation pass and the editor need of the hot key registrar.
+class THotKeyRegistrar {
+public:
+    virtual ~THotKeyRegistrar() = default;
+    // Unregisters and forgets every hot key.
+    virtual void ClearEntries() = 0;
+    // Appends a hot key; while active it is registered at once under its position as id.
+    virtual TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) = 0;
+};
