@@ -1,5 +1,6 @@
 #include "definitionfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,21 +60,23 @@ TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntr
     try {
         reader.ReadString();
         reader.ReadListBegin();
+        // A record takes 11 bytes or more; reserving saves the regrowth of a large list,
+        // bounded so that a large damaged file cannot claim much memory.
+        entries.reserve(std::min<std::size_t>(bytes.size() / 16, 65536));
         while (!reader.EndOfList()) {
             readingEntry = true;
-            THotKeyEntry entry;
+            auto description = reader.ReadString();
+            auto& entry = entries.emplace_back();
+            entry.Description = std::move(description);
             entry.Active = ActiveNo;
-            entry.Description = reader.ReadString();
-            entries.push_back(entry);
-            auto& stored = entries.back();
             const int code = reader.ReadInteger();
-            stored.Action = ActionNameOf(code);
+            entry.Action = ActionNameOf(code);
             if (code == 0 || code == 1)
-                stored.Target = reader.ReadString();
+                entry.Target = reader.ReadString();
             else if (code == 2)
-                stored.Target = ExitOptionNameOf(reader.ReadInteger());
-            stored.Hotkey = ReadHotKeyText(reader);
-            stored.Active = ActiveText(reader.ReadBoolean());
+                entry.Target = ExitOptionNameOf(reader.ReadInteger());
+            entry.Hotkey = ReadHotKeyText(reader);
+            entry.Active = ActiveText(reader.ReadBoolean());
             readingEntry = false;
         }
         reader.ReadListEnd();

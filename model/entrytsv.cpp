@@ -13,6 +13,9 @@ void AppendEscaped(std::string& out, std::string_view field) {
         case '\n':
             out += "\\n";
             break;
+        case '\r':
+            out += "\\r";
+            break;
         case '\\':
             out += "\\\\";
             break;
@@ -37,6 +40,9 @@ std::optional<std::string> Unescape(std::string_view field) {
             break;
         case 'n':
             out += '\n';
+            break;
+        case 'r':
+            out += '\r';
             break;
         case '\\':
             out += '\\';
@@ -136,7 +142,7 @@ bool ParseEntriesTsv(std::string_view text, std::vector<THotKeyEntry>& entries,
         for (std::size_t i = 0; i < 5; ++i) {
             values[i] = Unescape(fields[i]);
             if (!values[i]) {
-                error = where + "a backslash must start \\t, \\n or \\\\ in field " +
+                error = where + "a backslash must start \\t, \\n, \\r or \\\\ in field " +
                         std::to_string(i + 1);
                 return false;
             }

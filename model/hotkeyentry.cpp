@@ -121,9 +121,9 @@ char FoldCase(char c) {
 
 // Every table name is ASCII, so folding ASCII letters is all the locale rules can change here.
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(x) == FoldCase(y);
+           });
 }
 
 template <typename Table, typename NameOf>

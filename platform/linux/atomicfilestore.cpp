@@ -75,7 +75,7 @@ TFileResult TAtomicFileStore::Replace(const std::string& path, std::string_view 
     if (folder.empty())
         folder = ".";
 
-    struct stat old{};
+    struct stat old {};
     const bool hadFile = ::stat(path.c_str(), &old) == 0;
     const mode_t mode = hadFile ? (old.st_mode & 07777) : 0666;
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# quorvane --list and --import from outside: byte-exact round trips, damaged and missing files,
+# and refused imports that leave the file alone.
+set -uo pipefail
+quorvane=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then echo "ok - $what"; passes=$((passes + 1)); else echo "FAILED - $what"; failures=$((failures + 1)); fi
+}
+
+captions=$'Description\tAction\tTarget\tHotkey\tActive'
+# The two-entry example file, 71 bytes.
+printf '\x06\x10Hotkey File v1.3\x01\x06\x07Notepad\x02\x00\x06\x0bnotepad.exe\x09\x09\x08\x08\x02\x29\x09\x06\x07Restart\x02\x02\x02\x02\x09\x08\x08\x09\x02\xff\x08\x00' >"$work/example.def"
+
+"$quorvane" --list "$work/example.def" >"$work/list.tsv" 2>"$work/list.err"
+check "list exits 0" [ $? -eq 0 ]
+check "list prints captions and both entries" diff <(printf '%s\n' "$captions" \
+    $'Notepad\tExecute Program\tnotepad.exe\tCtrl+Alt+N\tYes' \
+    $'Restart\tExit Windows\tReboot\tCtrl+Win+\tNo') "$work/list.tsv"
+check "list is quiet on a sound file" [ ! -s "$work/list.err" ]
+
+"$quorvane" --import "$work/list.tsv" "$work/again.def"
+check "import exits 0" [ $? -eq 0 ]
+check "list then import reproduces the file byte for byte" cmp "$work/example.def" "$work/again.def"
+
+printf '%s\n' "$captions" $'Tab\\there\tExecute Program\tsh -c \'echo \\\\ \'\\nnext\tShift+Num +\tYes' \
+    >"$work/escaped.tsv"
+"$quorvane" --import "$work/escaped.tsv" "$work/escaped.def" &&
+    "$quorvane" --list "$work/escaped.def" >"$work/escaped-again.tsv"
+check "escaped fields survive import and list" cmp "$work/escaped.tsv" "$work/escaped-again.tsv"
+
+head -c 60 "$work/example.def" >"$work/cut.def"
+"$quorvane" --list "$work/cut.def" >"$work/cut.tsv" 2>"$work/cut.err"
+check "damaged file exits 0" [ $? -eq 0 ]
+check "damaged file prints the entry before the damage, and what was read of the next" diff <(printf '%s\n' "$captions" $'Notepad\tExecute Program\tnotepad.exe\tCtrl+Alt+N\tYes' $'Restart\t\t\t\tNo') "$work/cut.tsv"
+check "damaged file warns with the byte offset" grep -q 'reading stopped at byte 59' "$work/cut.err"
+
+"$quorvane" --list "$work/none.def" >"$work/none.tsv" 2>&1
+check "missing file exits 0" [ $? -eq 0 ]
+check "missing file prints the captions only" diff <(printf '%s\n' "$captions") "$work/none.tsv"
+
+cp "$work/example.def" "$work/kept.def"
+printf '%s\n' "$captions" $'A\tExecute Program\tx\tCtrl+N\tYes' $'B\tFly\t\t\tYes' >"$work/bad.tsv"
+"$quorvane" --import "$work/bad.tsv" "$work/kept.def" 2>"$work/bad.err"
+check "bad import fails" [ $? -ne 0 ]
+check "bad import names the line" grep -q 'line 3: unknown action "Fly"' "$work/bad.err"
+check "bad import writes nothing" cmp "$work/example.def" "$work/kept.def"
+
+"$quorvane" --import "$work/list.tsv" "$work/no/such/folder/q.def" 2>"$work/nofolder.err"
+check "import into a missing folder fails" [ $? -ne 0 ]
+check "and says why" grep -q 'No such file or directory' "$work/nofolder.err"
+
+"$quorvane" --frobnicate 2>/dev/null
+check "unknown option exits non-zero" [ $? -ne 0 ]
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
