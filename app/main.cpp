@@ -1,4 +1,5 @@
 #include "atomicfilestore.h"
+#include "commandsreport.h"
 #include "definitionfile.h"
 #include "entrytsv.h"
 #include "programpaths.h"
@@ -17,6 +18,8 @@ System-wide hot keys for X11 desktops.
   --list [FILE]        print the entries of a definition file as tab-separated text
   --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
                        into a definition file; nothing is written if a line is wrong
+  --commands [FILE]    activate a definition file without a desktop and print the
+                       commands (index, command, hot key) and the tray menu it gives
   --help               show this help and exit
   --version            show the version and exit
 
@@ -77,6 +80,9 @@ int main(int argc, char* argv[]) {
         return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
     if (option == "--import" && (operands == 1 || operands == 2))
         return ImportEntries(args[1], operands == 2 ? args[2] : DefaultDefinitionFile());
+    if (option == "--commands" && operands <= 1)
+        return ReportCommands(operands == 1 ? args[1] : DefaultDefinitionFile(), std::cout,
+                              std::cerr);
 
     std::cerr << "quorvane: "
               << (option.empty() ? std::string("no option given") : "unknown use of " + option)

@@ -14,7 +14,9 @@ public:
     }
     int Count() const { return static_cast<int>(FCommands.size()); }
     bool Contains(int index) const { return index >= 0 && index < Count(); }
-    const std::string& Get(int index) const { return FCommands.at(static_cast<std::size_t>(index)); }
+    const std::string& Get(int index) const {
+        return FCommands.at(static_cast<std::size_t>(index));
+    }
 
 private:
     std::vector<std::string> FCommands;

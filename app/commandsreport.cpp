@@ -1,0 +1,88 @@
+#include "commandsreport.h"
+
+#include "activation.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Nothing reaches the desktop, so no hot key is ever registered.
+class TOfflineRegistrar : public THotKeyRegistrar {
+public:
+    void ClearEntries() override {}
+    TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
+        return {modifiers, keyCode, false};
+    }
+};
+
+// Starts as the real tray menu does: plain captions, no hot key items, submenu hidden.
+class TOfflineMenu : public TActivationMenu {
+public:
+    void SetEditCaption(const std::string& caption) override { Edit = caption; }
+    void SetAboutCaption(const std::string& caption) override { About = caption; }
+    void SetHelpCaption(const std::string& caption) override { Help = caption; }
+    void ClearHotKeyItems() override { Items.clear(); }
+    void AddHotKeyItem(const std::string& caption, int tag) override {
+        Items.emplace_back(tag, caption);
+    }
+    int HotKeyItemCount() const override { return static_cast<int>(Items.size()); }
+    void SetHotKeyItemsVisible(bool visible) override { Visible = visible; }
+
+    std::string Edit{EditItemCaption};
+    std::string About{AboutItemCaption};
+    std::string Help{HelpItemCaption};
+    std::vector<std::pair<int, std::string>> Items;
+    bool Visible = false;
+};
+
+// As --list writes fields, so every line keeps its TAB-separated columns.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int ReportCommands(const std::string& fileName, std::ostream& out, std::ostream& err) {
+    TCommandList commands;
+    TOfflineRegistrar registrar;
+    TOfflineMenu menu;
+    const auto result = ActivateDefinitions(fileName, commands, registrar, menu);
+
+    for (int i = 0; i < commands.Count(); ++i)
+        out << i << '\t' << Escaped(commands.Get(i)) << '\t'
+            << Escaped(result.HotKeyTexts.at(static_cast<std::size_t>(i))) << '\n';
+    out << '\n'
+        << Escaped(menu.Edit) << '\n'
+        << Escaped(menu.About) << '\n'
+        << Escaped(menu.Help) << '\n';
+    for (const auto& [tag, caption] : menu.Items)
+        out << tag << '\t' << Escaped(caption) << '\n';
+    out << (menu.Visible ? "submenu visible" : "submenu hidden") << '\n' << std::flush;
+
+    switch (result.Load.Status) {
+    case TLoadStatus::Loaded:
+        break;
+    case TLoadStatus::Missing:
+    case TLoadStatus::NotOpened:
+        err << "quorvane: warning: " << fileName << ": " << result.Load.Error
+            << "; nothing was activated\n";
+        break;
+    case TLoadStatus::Damaged:
+        err << "quorvane: warning: " << fileName << " is damaged: reading stopped at byte "
+            << result.Load.Offset << " (" << result.Load.Error << ")\n";
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "activation.h"
+
+#include "valuestream.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Execution reads the action from a command's first character only, so a code of two digits
+// ("12=") would run as action 1; such codes come only from a damaged file and are not taken.
+bool IsTaken(int code, const std::string& param, bool active) {
+    if (!active || code < 0 || code >= ActionCount)
+        return false;
+    return code > 1 || !param.empty();
+}
+
+void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
+                 TActivationMenu& menu, std::vector<std::string>& hotKeyTexts) {
+    reader.ReadString();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        const std::string description = reader.ReadString();
+        const int code = reader.ReadInteger();
+        std::string param;
+        if (code == 0 || code == 1)
+            param = reader.ReadString();
+        else if (code == 2)
+            param = std::to_string(reader.ReadInteger());
+        const std::string hotKeyText = ReadHotKeyText(reader);
+        const bool active = reader.ReadBoolean();
+        if (!IsTaken(code, param, active))
+            continue;
+
+        const int index = commands.Append(std::to_string(code) + "=" + param);
+        hotKeyTexts.push_back(hotKeyText);
+        const auto modifiers = GetHotKeyModifiers(hotKeyText);
+        registrar.AddEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers);
+        const std::string hint = "\t" + hotKeyText;
+        switch (static_cast<THotKeyAction>(code)) {
+        case THotKeyAction::haExecuteProgram:
+        case THotKeyAction::haPlayMultimedia:
+            menu.AddHotKeyItem(description + hint, index);
+            break;
+        case THotKeyAction::haShowEditor:
+            menu.SetEditCaption(std::string(EditItemCaption) + hint);
+            break;
+        case THotKeyAction::haShowAbout:
+            menu.SetAboutCaption(std::string(AboutItemCaption) + hint);
+            break;
+        case THotKeyAction::haShowHelp:
+            menu.SetHelpCaption(std::string(HelpItemCaption) + hint);
+            break;
+        default:
+            break;
+        }
+    }
+    reader.ReadListEnd();
+}
+
+} // namespace
+
+TActivationResult ActivateDefinitions(const std::string& fileName, TCommandList& commands,
+                                      THotKeyRegistrar& registrar, TActivationMenu& menu) {
+    TActivationResult result;
+    std::string bytes;
+    if (const int error = ReadWholeFile(fileName, bytes); error != 0) {
+        result.Load = {error == ENOENT ? TLoadStatus::Missing : TLoadStatus::NotOpened, 0,
+                       std::strerror(error)};
+    } else {
+        commands.Clear();
+        menu.SetEditCaption(std::string(EditItemCaption));
+        menu.SetAboutCaption(std::string(AboutItemCaption));
+        menu.SetHelpCaption(std::string(HelpItemCaption));
+        menu.ClearHotKeyItems();
+        registrar.ClearEntries();
+        TValueReader reader(bytes);
+        try {
+            ReadEntries(reader, commands, registrar, menu, result.HotKeyTexts);
+        } catch (const EReadError& error) {
+            result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
+        }
+    }
+    // Also when the file could not be opened: the visibility always follows the item count.
+    menu.SetHotKeyItemsVisible(menu.HotKeyItemCount() > 0);
+    return result;
+}

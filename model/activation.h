@@ -1,0 +1,21 @@
+#pragma once
+
+#include "activationmenu.h"
+#include "commandlist.h"
+#include "definitionfile.h"
+#include "hotkeyregistrar.h"
+
+#include <string>
+#include <vector>
+
+struct TActivationResult {
+    // Missing or NotOpened: nothing but the submenu's visibility was touched.
+    TLoadResult Load;
+    // The hot key text of each command this pass appended, by command index.
+    std::vector<std::string> HotKeyTexts;
+};
+
+// Turns the definition file into commands, registered hot keys and the tray menu's hot key
+// items. Never throws; whatever was done before a failure stays in force.
+TActivationResult ActivateDefinitions(const std::string& fileName, TCommandList& commands,
+                                      THotKeyRegistrar& registrar, TActivationMenu& menu);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "hotkeyservice.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+// Hot keys in memory, with the refusals of the real service; Press plays the desktop's part.
+class TFakeHotKeyService : public THotKeyService {
+public:
+    struct TRegistration {
+        TWindowHandle Window;
+        int Id;
+        unsigned Modifiers;
+        int VirtualKey;
+        bool operator==(const TRegistration&) const = default;
+    };
+    struct TCall {
+        bool Register;        // false: unregister
+        TRegistration Hotkey; // modifiers and virtual key 0 for an unregister
+        bool Result;
+        bool operator==(const TCall&) const = default;
+    };
+
+    explicit TFakeHotKeyService(TMessageWindows& windows) : FWindows(windows) {}
+
+    bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers, int virtualKey) override;
+    bool UnregisterHotKey(TWindowHandle window, int id) override;
+
+    // Another program holds the combination from now on.
+    void HoldElsewhere(unsigned modifiers, int virtualKey);
+    // Posts WM_HOTKEY as the desktop does for a press; false when no registration holds it.
+    bool Press(unsigned modifiers, int virtualKey);
+
+    std::vector<TRegistration> Registrations;
+    std::vector<TCall> Calls;
+
+private:
+    TMessageWindows& FWindows;
+    std::set<std::pair<unsigned, int>> FHeldElsewhere;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "trash.h"
+
+#include <string>
+
+// The home trash of the freedesktop.org Trash specification, in dataHome/Trash
+// (dataHome is $XDG_DATA_HOME).
+class TFreedesktopTrash : public TTrash {
+public:
+    explicit TFreedesktopTrash(std::string dataHome);
+    TFileResult EmptyTrash() override;
+
+private:
+    std::string FDataHome;
+};

@@ -1,0 +1,302 @@
+#include "x11hotkeyservice.h"
+
+#include "virtualkeys.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+// xcb's XKB header names a field 'explicit', a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcHotKeys, "quorvane.hotkeys", QtWarningMsg)
+
+namespace {
+
+template <typename T> struct TFree {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T> using TXcbPtr = std::unique_ptr<T, TFree<T>>;
+
+constexpr std::uint16_t HotKeyModifierMask =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+std::uint16_t XModifiersOf(unsigned flags) {
+    std::uint16_t mask = 0;
+    if (flags & MOD_ALT)
+        mask |= XCB_MOD_MASK_1;
+    if (flags & MOD_CONTROL)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (flags & MOD_SHIFT)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (flags & MOD_WIN)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+} // namespace
+
+void TX11HotKeyService::TKeySymbolsFree::operator()(_XCBKeySymbols* symbols) const {
+    xcb_key_symbols_free(symbols);
+}
+
+TX11HotKeyService::TX11HotKeyService(TMessageWindows& windows) : FWindows(windows) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection)) {
+        qCWarning(lcHotKeys,
+                  "Not running on an X11 display (Wayland without XWayland, or no display): "
+                  "system-wide hot keys are unavailable.");
+        return;
+    }
+    FConnection = connection;
+    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+
+    if (const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(FConnection, &xcb_xkb_id);
+        xkb && xkb->present) {
+        FXkbFirstEvent = xkb->first_event;
+    }
+    ReadKeyboardMap();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TX11HotKeyService::~TX11HotKeyService() {
+    // Without the application Qt's connection is gone, and the grabs with it.
+    if (!FConnection || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    for (TRegistration& registration : FRegistrations)
+        Ungrab(registration);
+    xcb_flush(FConnection);
+}
+
+void TX11HotKeyService::ReadKeyboardMap() {
+    FKeySymbols.reset(xcb_key_symbols_alloc(FConnection));
+    FHeld.clear();
+    FReleaseTime.clear();
+
+    // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
+    std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
+    TXcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
+        FConnection, xcb_get_modifier_mapping(FConnection), nullptr));
+    if (map) {
+        const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(map.get());
+        const int perModifier = map->keycodes_per_modifier;
+        for (std::uint32_t keysym :
+             {std::uint32_t(XKB_KEY_Num_Lock), std::uint32_t(XKB_KEY_Scroll_Lock)}) {
+            const std::vector<std::uint8_t> lockKeys = KeycodesOf(keysym);
+            for (int modifier = 0; modifier < 8; ++modifier) {
+                const auto mask = static_cast<std::uint16_t>(1u << modifier);
+                const bool holds =
+                    std::any_of(keycodes + modifier * perModifier,
+                                keycodes + (modifier + 1) * perModifier, [&](xcb_keycode_t k) {
+                                    return k != 0 && std::find(lockKeys.begin(), lockKeys.end(),
+                                                               k) != lockKeys.end();
+                                });
+                // A lock on a hot key modifier bit would change what the hot key means.
+                if (holds && !(mask & HotKeyModifierMask) &&
+                    std::find(locks.begin(), locks.end(), mask) == locks.end())
+                    locks.push_back(mask);
+            }
+        }
+    } else {
+        qCWarning(lcHotKeys,
+                  "Could not read the modifier map; hot keys may not fire with NumLock on");
+    }
+    FLockMask = 0;
+    for (std::uint16_t lock : locks)
+        FLockMask |= lock;
+    FLockVariants.clear();
+    for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+        std::uint16_t variant = 0;
+        for (std::size_t i = 0; i < locks.size(); ++i)
+            if (subset & (1u << i))
+                variant |= locks[i];
+        FLockVariants.push_back(variant);
+    }
+}
+
+std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) const {
+    std::vector<std::uint8_t> result;
+    if (!FKeySymbols || keysym == 0)
+        return result;
+    // Every keycode with the keysym at any level or group.
+    TXcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(FKeySymbols.get(), keysym));
+    for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
+        if (std::find(result.begin(), result.end(), *k) == result.end())
+            result.push_back(*k);
+    return result;
+}
+
+bool TX11HotKeyService::Grab(TRegistration& registration) {
+    struct TAttempt {
+        TGrab Grab;
+        xcb_void_cookie_t Cookie;
+    };
+    std::vector<TAttempt> attempts;
+    // Every lock variant, or the hot key stops firing while NumLock or CapsLock is on.
+    for (std::uint8_t keycode : registration.Keycodes) {
+        for (std::uint16_t variant : FLockVariants) {
+            const auto modifiers = static_cast<std::uint16_t>(registration.Modifiers | variant);
+            attempts.push_back({{keycode, modifiers},
+                                xcb_grab_key_checked(FConnection, 0, FRoot, modifiers, keycode,
+                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        }
+    }
+    bool refused = false;
+    for (const TAttempt& attempt : attempts) {
+        TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
+        if (error) {
+            refused = true;
+            if (error->error_code != XCB_ACCESS)
+                qCWarning(lcHotKeys, "Grabbing keycode %u failed with X error %u",
+                          attempt.Grab.Keycode, error->error_code);
+        } else {
+            registration.Grabs.push_back(attempt.Grab);
+        }
+    }
+    if (refused)
+        Ungrab(registration);
+    return !refused;
+}
+
+void TX11HotKeyService::Ungrab(TRegistration& registration) {
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const TGrab& grab : registration.Grabs)
+        cookies.push_back(xcb_ungrab_key_checked(FConnection, grab.Keycode, FRoot, grab.Modifiers));
+    for (xcb_void_cookie_t cookie : cookies)
+        if (TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, cookie)); error)
+            qCWarning(lcHotKeys, "Releasing a key grab failed with X error %u", error->error_code);
+    registration.Grabs.clear();
+}
+
+bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned modifiers,
+                                       int virtualKey) {
+    if (!FConnection || !FWindows.IsWindow(window) || (modifiers & ~0xFu) != 0)
+        return false;
+    TRegistration registration{
+        window, id, modifiers, virtualKey, KeysymOfVirtualKey(virtualKey), XModifiersOf(modifiers),
+        {},     {}};
+    if (virtualKey == 0) {
+        FRegistrations.push_back(std::move(registration));
+        return true;
+    }
+    if (registration.Keysym == 0)
+        return false;
+    registration.Keycodes = KeycodesOf(registration.Keysym);
+    const bool heldHere =
+        std::any_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& other) {
+            if (other.VirtualKey == 0 || other.Modifiers != registration.Modifiers)
+                return false;
+            return other.Keysym == registration.Keysym ||
+                   std::any_of(other.Keycodes.begin(), other.Keycodes.end(), [&](std::uint8_t k) {
+                       return std::find(registration.Keycodes.begin(), registration.Keycodes.end(),
+                                        k) != registration.Keycodes.end();
+                   });
+        });
+    if (heldHere || !Grab(registration))
+        return false;
+    FRegistrations.push_back(std::move(registration));
+    return true;
+}
+
+bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
+    auto found =
+        std::find_if(FRegistrations.begin(), FRegistrations.end(),
+                     [&](const TRegistration& r) { return r.Window == window && r.Id == id; });
+    if (found == FRegistrations.end())
+        return false;
+    Ungrab(*found);
+    xcb_flush(FConnection);
+    FRegistrations.erase(found);
+    return true;
+}
+
+bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (key->event != FRoot)
+            return false;
+        if (type == XCB_KEY_PRESS)
+            return KeyPressed(key->detail, key->state, key->time);
+        return KeyReleased(key->detail, key->time);
+    }
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        if (mapping->request != XCB_MAPPING_POINTER)
+            ScheduleRegrab();
+    } else if (FXkbFirstEvent != 0 && type == FXkbFirstEvent) {
+        // The XKB event kind is the second byte of every XKB event.
+        const auto* xkb = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
+        if (xkb->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkb->xkbType == XCB_XKB_MAP_NOTIFY)
+            ScheduleRegrab();
+    }
+    return false;
+}
+
+bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time) {
+    const auto modifiers = static_cast<std::uint16_t>(state & 0xFF & ~FLockMask);
+    auto found =
+        std::find_if(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
+            return r.VirtualKey != 0 && r.Modifiers == modifiers &&
+                   std::find(r.Keycodes.begin(), r.Keycodes.end(), keycode) != r.Keycodes.end();
+        });
+    if (found == FRegistrations.end())
+        return false;
+    // The server repeats a held key as a release and a press of the same time. Detectable
+    // auto-repeat would drop the releases, but it is a setting of the whole connection, and Qt
+    // then no longer tells its widgets which presses are repeats.
+    const bool repeat = FHeld.contains(keycode) ||
+                        (FReleaseTime.contains(keycode) && FReleaseTime[keycode] == time);
+    FHeld.insert(keycode);
+    if (repeat)
+        return true;
+    const auto lParam =
+        static_cast<std::int32_t>(found->Flags | (unsigned(found->VirtualKey) << 16));
+    FWindows.PostMessage(found->Window, WM_HOTKEY, static_cast<std::uint32_t>(found->Id), lParam);
+    return true;
+}
+
+bool TX11HotKeyService::KeyReleased(std::uint8_t keycode, std::uint32_t time) {
+    FReleaseTime[keycode] = time;
+    return FHeld.erase(keycode) != 0;
+}
+
+void TX11HotKeyService::ScheduleRegrab() {
+    // A layout switch brings several notices; one regrab after them is enough.
+    if (FRegrabPending)
+        return;
+    FRegrabPending = true;
+    QTimer::singleShot(0, &FContext, [this] { Regrab(); });
+}
+
+void TX11HotKeyService::Regrab() {
+    FRegrabPending = false;
+    for (TRegistration& registration : FRegistrations)
+        Ungrab(registration);
+    ReadKeyboardMap();
+    for (TRegistration& registration : FRegistrations) {
+        if (registration.VirtualKey == 0)
+            continue;
+        registration.Keycodes = KeycodesOf(registration.Keysym);
+        if (!Grab(registration))
+            qCWarning(lcHotKeys,
+                      "After a keyboard map change, another program holds a hot key "
+                      "(virtual key %d); it no longer fires",
+                      registration.VirtualKey);
+    }
+    xcb_flush(FConnection);
+}

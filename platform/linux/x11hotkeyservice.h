@@ -1,0 +1,73 @@
+#pragma once
+
+#include "hotkeyservice.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+// Hot keys as passive key grabs on the X root window, over Qt's own xcb connection. Without an
+// X11 display every registration is refused.
+class TX11HotKeyService : public THotKeyService, private QAbstractNativeEventFilter {
+public:
+    explicit TX11HotKeyService(TMessageWindows& windows);
+    ~TX11HotKeyService() override;
+    TX11HotKeyService(const TX11HotKeyService&) = delete;
+    TX11HotKeyService& operator=(const TX11HotKeyService&) = delete;
+
+    bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers, int virtualKey) override;
+    bool UnregisterHotKey(TWindowHandle window, int id) override;
+
+    bool Available() const { return FConnection != nullptr; }
+
+private:
+    struct TGrab {
+        std::uint8_t Keycode;
+        std::uint16_t Modifiers; // with the lock bits of the variant
+    };
+    struct TRegistration {
+        TWindowHandle Window;
+        int Id;
+        unsigned Flags; // MOD_*
+        int VirtualKey;
+        std::uint32_t Keysym;    // 0 for virtual key 0
+        std::uint16_t Modifiers; // X modifier mask of Flags
+        std::vector<std::uint8_t> Keycodes;
+        std::vector<TGrab> Grabs;
+    };
+    struct TKeySymbolsFree {
+        void operator()(_XCBKeySymbols* symbols) const;
+    };
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time);
+    bool KeyReleased(std::uint8_t keycode, std::uint32_t time);
+
+    void ReadKeyboardMap();
+    std::vector<std::uint8_t> KeycodesOf(std::uint32_t keysym) const;
+    bool Grab(TRegistration& registration);
+    void Ungrab(TRegistration& registration);
+    void ScheduleRegrab();
+    void Regrab();
+
+    TMessageWindows& FWindows;
+    xcb_connection_t* FConnection = nullptr;
+    std::uint32_t FRoot = 0;
+    std::uint8_t FXkbFirstEvent = 0; // 0 when the server has no XKB
+    std::unique_ptr<_XCBKeySymbols, TKeySymbolsFree> FKeySymbols;
+    std::vector<std::uint16_t> FLockVariants; // every combination of the lock modifier bits
+    std::uint16_t FLockMask = 0;
+    std::vector<TRegistration> FRegistrations;
+    std::set<std::uint8_t> FHeld; // keycodes whose press fired, until released
+    std::map<std::uint8_t, std::uint32_t> FReleaseTime; // keycode -> time of its last release
+    bool FRegrabPending = false;
+    QObject FContext;
+};

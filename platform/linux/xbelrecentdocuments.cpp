@@ -1,0 +1,26 @@
+#include "xbelrecentdocuments.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+const std::string_view EmptyXbelList =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xbel version=\"1.0\"\n"
+    "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+    "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+    ">\n"
+    "</xbel>\n";
+
+TXbelRecentDocuments::TXbelRecentDocuments(std::string fileName, TFileStore& store)
+    : FFileName(std::move(fileName)), FStore(store) {}
+
+TFileResult TXbelRecentDocuments::ClearRecentDocuments() {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(FFileName, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    if (error)
+        return {false, FFileName + ": " + error.message()};
+    return FStore.Replace(FFileName, EmptyXbelList);
+}

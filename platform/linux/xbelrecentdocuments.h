@@ -1,0 +1,22 @@
+#pragma once
+
+#include "filestore.h"
+#include "recentdocuments.h"
+
+#include <string>
+#include <string_view>
+
+// The XBEL list of recently used documents that GTK, Qt and KDE programs share
+// ($XDG_DATA_HOME/recently-used.xbel).
+class TXbelRecentDocuments : public TRecentDocuments {
+public:
+    TXbelRecentDocuments(std::string fileName, TFileStore& store);
+    // Rewrites the list with no bookmarks; a missing list stays missing.
+    TFileResult ClearRecentDocuments() override;
+
+private:
+    std::string FFileName;
+    TFileStore& FStore;
+};
+
+extern const std::string_view EmptyXbelList;

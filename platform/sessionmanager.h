@@ -1,0 +1,9 @@
+#pragma once
+
+// Shuts down, reboots or logs off as ExitWindowsEx does, with its EWX_ flags. The desktop may
+// refuse (its policy decides, without asking the user); that is reported on stderr, not here.
+class TSessionManager {
+public:
+    virtual ~TSessionManager() = default;
+    virtual void ExitWindows(unsigned flags) = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "hotkeyregistrar.h"
+#include "hotkeyservice.h"
+#include "windowedcomponent.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// System-wide hot keys in list order; an entry's position is its id with the desktop, and the
+// index that OnHotKey reports.
+class TSysHotKey : public TWindowedComponent, public THotKeyRegistrar {
+public:
+    using THotKeyEvent = std::function<void(TSysHotKey& sender, int index)>;
+
+    static constexpr int KeyCodeCount = 102;
+
+    TSysHotKey(TMessageWindows& windows, THotKeyService& hotKeys, QObject* owner = nullptr);
+    ~TSysHotKey() override;
+
+    // The owner has set the stored properties.
+    void Loaded();
+
+    bool Active() const { return FActive; }
+    void SetActive(bool value);
+
+    TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override;
+    void DeleteEntry(int index);
+    void ClearEntries() override;
+    int EntryCount() const { return static_cast<int>(FEntries.size()); }
+    const TSysHotKeyItem& Entry(int index) const { return FEntries.at(index); }
+
+    // Raised for a press, and only while assigned.
+    THotKeyEvent OnHotKey;
+
+    // MOD_* flags of the modifier set.
+    static unsigned ConvertModifiers(THotKeyModifiers modifiers);
+    // The virtual key of a registrar key code; -1 outside the table.
+    static int VirtualKeyOfKeyCode(int keyCode);
+
+protected:
+    bool HandleMessage(std::uint32_t number, TMessage& message) override;
+
+private:
+    void RegisterEntry(int index);
+    void UnregisterEntry(int index);
+    void RegisterAll();
+    void UnregisterAll();
+    void WMHotKey(TMessage& message);
+    void WMDestroy(TMessage& message);
+
+    THotKeyService& FHotKeys;
+    bool FActive = false;
+    std::vector<TSysHotKeyItem> FEntries;
+};

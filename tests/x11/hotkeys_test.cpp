@@ -1,0 +1,345 @@
+// Hot keys grabbed on a real X server and pressed with xdotool. Runs under with-xserver.
+#include "qtmessagewindows.h"
+#include "syshotkey.h"
+#include "virtualkeys.h"
+#include "x11hotkeyservice.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t KeyK = 44, KeyJ = 43, KeyY = 58, KeyF5 = 80, KeyReturn = 5;
+
+// xdotool with its arguments; true when it succeeded.
+bool Xdotool(const QStringList& arguments) {
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+// A second X client of the test, beside Qt's connection.
+class TXClient {
+public:
+    TXClient() : FConnection(xcb_connect(nullptr, nullptr)) {
+        Root = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+    }
+    ~TXClient() { xcb_disconnect(FConnection); }
+
+    xcb_keycode_t Keycode(xcb_keysym_t keysym) const {
+        std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(
+            xcb_key_symbols_alloc(FConnection), &xcb_key_symbols_free);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols.get(), keysym);
+        const xcb_keycode_t first = codes ? codes[0] : 0;
+        std::free(codes);
+        return first;
+    }
+
+    // The modifier bit that a key sits on in the current map, 0 when none.
+    std::uint16_t ModifierOf(xcb_keysym_t keysym) const {
+        const xcb_keycode_t keycode = Keycode(keysym);
+        std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_modifier_mapping_reply(FConnection, xcb_get_modifier_mapping(FConnection),
+                                           nullptr),
+            &std::free);
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+        for (int i = 0; i < 8 * map->keycodes_per_modifier; ++i)
+            if (codes[i] == keycode)
+                return static_cast<std::uint16_t>(1u << (i / map->keycodes_per_modifier));
+        return 0;
+    }
+
+    bool Grab(xcb_keycode_t keycode, std::uint16_t modifiers) {
+        return Check(xcb_grab_key_checked(FConnection, 0, Root, modifiers, keycode,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    bool Ungrab(xcb_keycode_t keycode, std::uint16_t modifiers) {
+        return Check(xcb_ungrab_key_checked(FConnection, keycode, Root, modifiers));
+    }
+
+    std::uint16_t ModifierState() const {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_query_pointer_reply(FConnection, xcb_query_pointer(FConnection, Root), nullptr),
+            &std::free);
+        return reply ? reply->mask : 0;
+    }
+
+    xcb_window_t Root = 0;
+
+private:
+    bool Check(xcb_void_cookie_t cookie) {
+        xcb_generic_error_t* error = xcb_request_check(FConnection, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+
+    xcb_connection_t* FConnection;
+};
+
+// Records the key presses that reach it while it has the focus.
+class TKeyRecorder : public QWidget {
+public:
+    struct TPress {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool AutoRepeat;
+    };
+    std::vector<TPress> Presses;
+
+    void Focus() {
+        show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(winId())}));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return hasFocus() || isActiveWindow(); }, 2000));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        Presses.push_back({event->key(), event->modifiers(), event->isAutoRepeat()});
+    }
+};
+
+class X11HotKeys : public ::testing::Test {
+protected:
+    X11HotKeys() {
+        HotKey.OnHotKey = [this](TSysHotKey&, int index) { Fired.push_back(index); };
+        HotKey.SetActive(true);
+    }
+
+    // Presses the combination and gives the desktop time to report it; the fired indexes since
+    // the last call.
+    std::vector<int> Press(const QString& combination) {
+        Fired.clear();
+        EXPECT_TRUE(Xdotool({"key", combination})) << combination.toStdString();
+        QTest::qWait(60);
+        return Fired;
+    }
+
+    void SetLocks(bool capsLock, bool numLock) {
+        const std::uint16_t numLockBit = Client.ModifierOf(XKB_KEY_Num_Lock);
+        ASSERT_NE(numLockBit, 0);
+        const std::uint16_t state = Client.ModifierState();
+        if (bool(state & XCB_MOD_MASK_LOCK) != capsLock) {
+            ASSERT_TRUE(Xdotool({"key", "Caps_Lock"}));
+        }
+        if (bool(state & numLockBit) != numLock) {
+            ASSERT_TRUE(Xdotool({"key", "Num_Lock"}));
+        }
+        const std::uint16_t now = Client.ModifierState();
+        ASSERT_EQ(bool(now & XCB_MOD_MASK_LOCK), capsLock);
+        ASSERT_EQ(bool(now & numLockBit), numLock);
+    }
+
+    TQtMessageWindows Windows;
+    TX11HotKeyService Service{Windows};
+    TSysHotKey HotKey{Windows, Service};
+    std::vector<int> Fired;
+    TXClient Client;
+};
+
+TEST_F(X11HotKeys, FireWithTheirIndexInEveryLockState) {
+    ASSERT_TRUE(Service.Available());
+    ASSERT_TRUE(HotKey.AddEntry(KeyK, hmCtrl | hmAlt).Registered);
+    ASSERT_TRUE(HotKey.AddEntry(KeyF5, hmShift | hmWin).Registered);
+    ASSERT_TRUE(HotKey.AddEntry(KeyReturn, hmAlt).Registered);
+    for (const auto& [caps, num] :
+         {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << "CapsLock " << caps << " NumLock " << num);
+        SetLocks(caps, num);
+        EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0});
+        EXPECT_EQ(Press("shift+super+F5"), std::vector<int>{1});
+        EXPECT_EQ(Press("alt+Return"), std::vector<int>{2});
+        EXPECT_EQ(Press("ctrl+k"), std::vector<int>{}); // another combination of the same key
+    }
+    SetLocks(false, false);
+}
+
+TEST_F(X11HotKeys, CombinationHeldByAnotherClientIsRefusedWithNoGrabLeft) {
+    const xcb_keycode_t j = Client.Keycode(XKB_KEY_j);
+    const std::uint16_t numLock = Client.ModifierOf(XKB_KEY_Num_Lock);
+    const std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const std::uint16_t others[] = {0, XCB_MOD_MASK_LOCK,
+                                    static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
+    // Only one lock variant taken: the others were grabbed first and must be undone.
+    ASSERT_TRUE(Client.Grab(j, ctrlAlt | numLock));
+    EXPECT_FALSE(HotKey.AddEntry(KeyJ, hmCtrl | hmAlt).Registered);
+
+    TXClient third;
+    for (std::uint16_t variant : others)
+        EXPECT_TRUE(third.Grab(j, ctrlAlt | variant)) << "variant " << variant;
+    EXPECT_EQ(Press("ctrl+alt+j"), std::vector<int>{});
+
+    // Once free, the next registration gets it.
+    for (std::uint16_t variant : others)
+        ASSERT_TRUE(third.Ungrab(j, ctrlAlt | variant));
+    ASSERT_TRUE(Client.Ungrab(j, ctrlAlt | numLock));
+    EXPECT_TRUE(HotKey.AddEntry(KeyJ, hmCtrl | hmAlt).Registered);
+    EXPECT_EQ(Press("ctrl+alt+j"), std::vector<int>{1});
+}
+
+TEST_F(X11HotKeys, SameCombinationTwiceInThisProcessIsRefused) {
+    EXPECT_TRUE(HotKey.AddEntry(KeyK, hmCtrl | hmAlt).Registered);
+    EXPECT_FALSE(HotKey.AddEntry(KeyK, hmCtrl | hmAlt).Registered);
+    EXPECT_TRUE(HotKey.AddEntry(0, hmCtrl | hmAlt).Registered); // no key: accepted, never fires
+    EXPECT_TRUE(HotKey.AddEntry(0, hmCtrl | hmAlt).Registered);
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0});
+    HotKey.DeleteEntry(0); // the refused copy now gets it, under its new index
+    EXPECT_TRUE(HotKey.Entry(0).Registered);
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0});
+}
+
+TEST_F(X11HotKeys, AfterClearEntriesThePressReachesTheFocusedWindow) {
+    TKeyRecorder recorder;
+    ASSERT_NO_FATAL_FAILURE(recorder.Focus());
+    ASSERT_TRUE(HotKey.AddEntry(KeyK, hmCtrl | hmAlt).Registered);
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0});
+    const auto pressesOfK = [&] {
+        return std::count_if(recorder.Presses.begin(), recorder.Presses.end(),
+                             [](const TKeyRecorder::TPress& p) { return p.Key == Qt::Key_K; });
+    };
+    EXPECT_EQ(pressesOfK(), 0);
+
+    HotKey.ClearEntries();
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{});
+    ASSERT_EQ(pressesOfK(), 1);
+    EXPECT_EQ(recorder.Presses.back().Modifiers, Qt::ControlModifier | Qt::AltModifier);
+}
+
+TEST_F(X11HotKeys, HeldKeyFiresOnce) {
+    // First show that this server repeats a held key at all.
+    TKeyRecorder recorder;
+    ASSERT_NO_FATAL_FAILURE(recorder.Focus());
+    ASSERT_TRUE(Xdotool({"keydown", "k", "sleep", "1.2", "keyup", "k"}));
+    QTest::qWait(60);
+    ASSERT_TRUE(std::any_of(recorder.Presses.begin(), recorder.Presses.end(),
+                            [](const TKeyRecorder::TPress& p) { return p.AutoRepeat; }))
+        << recorder.Presses.size() << " presses";
+
+    ASSERT_TRUE(HotKey.AddEntry(KeyK, hmCtrl | hmAlt).Registered);
+    Fired.clear();
+    ASSERT_TRUE(Xdotool({"keydown", "ctrl+alt+k", "sleep", "1.2", "keyup", "ctrl+alt+k"}));
+    QTest::qWait(100);
+    EXPECT_EQ(Fired, std::vector<int>{0});
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0}); // the next press still fires
+}
+
+TEST_F(X11HotKeys, KeepsFiringAcrossKeyboardMapChanges) {
+    ASSERT_TRUE(HotKey.AddEntry(KeyY, hmCtrl | hmAlt).Registered);
+    const xcb_keycode_t usY = Client.Keycode(XKB_KEY_y);
+    EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{0});
+
+    ASSERT_EQ(QProcess::execute("setxkbmap", {"de"}), 0);
+    QTest::qWait(200);
+    ASSERT_NE(Client.Keycode(XKB_KEY_y), usY) << "the layouts must put Y on different keys";
+    EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{0});
+
+    ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+    QTest::qWait(200);
+    ASSERT_EQ(Client.Keycode(XKB_KEY_y), usY);
+    EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{0});
+}
+
+TEST_F(X11HotKeys, EveryNamedKeyRegistersAndMapsBothWays) {
+    for (const TKeyName& key : KeyNames) {
+        const std::uint32_t keysym = KeysymOfVirtualKey(key.VirtualKey);
+        EXPECT_NE(keysym, 0u) << key.Name;
+        EXPECT_EQ(VirtualKeyOfKeysym(keysym), key.VirtualKey) << key.Name;
+        EXPECT_TRUE(HotKey
+                        .AddEntry(static_cast<std::uint8_t>(key.RegistrarKeyCode),
+                                  hmCtrl | hmAlt | hmShift | hmWin)
+                        .Registered)
+            << key.Name;
+    }
+    EXPECT_EQ(Press("ctrl+alt+shift+super+Home"), std::vector<int>{9});
+}
+
+TEST(VirtualKeys, ModifiersAndCaseFolding) {
+    struct TCase {
+        int VirtualKey;
+        std::uint32_t Keysym;
+        int Back; // what the keysym maps back to
+    };
+    const TCase cases[] = {
+        {16, XKB_KEY_Shift_L, 16},
+        {160, XKB_KEY_Shift_L, 16},
+        {161, XKB_KEY_Shift_R, 16},
+        {17, XKB_KEY_Control_L, 17},
+        {163, XKB_KEY_Control_R, 17},
+        {18, XKB_KEY_Alt_L, 18},
+        {165, XKB_KEY_Alt_R, 18},
+        {91, XKB_KEY_Super_L, 91},
+        {92, XKB_KEY_Super_R, 92},
+        {20, XKB_KEY_Caps_Lock, 20},
+        {144, XKB_KEY_Num_Lock, 144},
+        {145, XKB_KEY_Scroll_Lock, 145},
+        {93, XKB_KEY_Menu, 93},
+        {44, XKB_KEY_Print, 44},
+        {96, XKB_KEY_KP_0, 96},
+        {111, XKB_KEY_KP_Divide, 111},
+        {135, XKB_KEY_F24, 135},
+        {65, XKB_KEY_a, 65},
+        {0, 0, 0},
+        {255, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(KeysymOfVirtualKey(c.VirtualKey), c.Keysym) << c.VirtualKey;
+        EXPECT_EQ(VirtualKeyOfKeysym(c.Keysym), c.Back) << c.VirtualKey;
+    }
+    EXPECT_EQ(VirtualKeyOfKeysym(XKB_KEY_A), 65);
+    EXPECT_EQ(VirtualKeyOfKeysym(XKB_KEY_KP_Enter), 13);
+    EXPECT_EQ(VirtualKeyOfKeysym(XKB_KEY_KP_Home), 36);
+}
+
+TEST(QtMessageWindows, PostedMessagesRunFromTheEventLoopAndDieWithTheirWindow) {
+    TQtMessageWindows windows;
+    std::vector<std::uint32_t> seen;
+    const TWindowHandle a = windows.CreateWindow([&](TMessage& m) { seen.push_back(m.Msg); });
+    const TWindowHandle b = windows.CreateWindow([&](TMessage& m) {
+        seen.push_back(m.Msg + 1000);
+        m.Result = 5;
+    });
+    EXPECT_TRUE(windows.PostMessage(a, 10, 0, 0));
+    EXPECT_TRUE(windows.PostMessage(b, 11, 0, 0));
+    EXPECT_EQ(windows.SendMessage(b, 12, 0, 0), 5);
+    EXPECT_EQ(seen, std::vector<std::uint32_t>{1012});
+    windows.DestroyWindow(b);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1012, 1000 + WM_DESTROY, 10}));
+    EXPECT_EQ(windows.RegisterWindowMessage("x"), 0xC000u);
+    EXPECT_EQ(windows.RegisterWindowMessage("X"), 0xC000u);
+}
+
+// Run without a display (QT_QPA_PLATFORM=offscreen).
+TEST(NoX11, SaysSoOnceAndRefusesEveryRegistration) {
+    TQtMessageWindows windows;
+    testing::internal::CaptureStderr();
+    TX11HotKeyService service(windows);
+    TSysHotKey hotKey(windows, service);
+    hotKey.SetActive(true);
+    EXPECT_FALSE(hotKey.AddEntry(KeyK, hmCtrl).Registered);
+    EXPECT_FALSE(hotKey.AddEntry(0, hmCtrl).Registered);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(service.Available());
+    const std::string notice = "system-wide hot keys are unavailable";
+    const auto first = errors.find(notice);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(notice, first + 1), std::string::npos) << errors;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,76 @@
+#include "traymenu.h"
+
+#include <QAction>
+
+namespace {
+
+QString FromText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
+    setObjectName("ppmTrayMenu");
+    mnuHelp = AddItem("mnuHelp", HelpItemCaption);
+    mnuAbout = AddItem("mnuAbout", AboutItemCaption);
+    AddSeparator("mnuSeparator0");
+    mnuEdit = AddItem("mnuEdit", EditItemCaption);
+    setDefaultAction(mnuEdit);
+    mnuSeparator1 = AddSeparator("mnuSeparator1");
+    mnuHotKeys = addMenu("Quor&vane");
+    mnuHotKeys->setObjectName("mnuHotKeys");
+    mnuHotKeys->menuAction()->setObjectName("mnuHotKeys");
+    AddSeparator("mnuSeparator2");
+    QAction* mnuExit = AddItem("mnuExit", "E&xit");
+
+    connect(mnuHelp, &QAction::triggered, this, &TTrayMenu::HelpClicked);
+    connect(mnuAbout, &QAction::triggered, this, &TTrayMenu::AboutClicked);
+    connect(mnuEdit, &QAction::triggered, this, &TTrayMenu::EditClicked);
+    connect(mnuExit, &QAction::triggered, this, &TTrayMenu::ExitClicked);
+    connect(mnuHotKeys, &QMenu::triggered, this,
+            [this](QAction* item) { emit HotKeyItemClicked(item->data().toInt()); });
+    // Empty until the first activation pass fills it.
+    SetHotKeyItemsVisible(false);
+}
+
+QAction* TTrayMenu::AddItem(const char* name, std::string_view caption) {
+    QAction* item = addAction(FromText(caption));
+    item->setObjectName(name);
+    return item;
+}
+
+QAction* TTrayMenu::AddSeparator(const char* name) {
+    QAction* separator = addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+void TTrayMenu::SetEditCaption(const std::string& caption) {
+    mnuEdit->setText(FromText(caption));
+}
+
+void TTrayMenu::SetAboutCaption(const std::string& caption) {
+    mnuAbout->setText(FromText(caption));
+}
+
+void TTrayMenu::SetHelpCaption(const std::string& caption) {
+    mnuHelp->setText(FromText(caption));
+}
+
+void TTrayMenu::ClearHotKeyItems() {
+    mnuHotKeys->clear();
+}
+
+void TTrayMenu::AddHotKeyItem(const std::string& caption, int tag) {
+    mnuHotKeys->addAction(FromText(caption))->setData(tag);
+}
+
+int TTrayMenu::HotKeyItemCount() const {
+    return static_cast<int>(mnuHotKeys->actions().size());
+}
+
+void TTrayMenu::SetHotKeyItemsVisible(bool visible) {
+    mnuSeparator1->setVisible(visible);
+    mnuHotKeys->menuAction()->setVisible(visible);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "activationmenu.h"
+
+#include <QMenu>
+
+class QAction;
+
+// The tray popup menu ppmTrayMenu; also the context menu of the editor's entry list. Clicks are
+// only reported here; the main window decides what they do.
+class TTrayMenu : public QMenu, public TActivationMenu {
+    Q_OBJECT
+
+public:
+    explicit TTrayMenu(QWidget* parent = nullptr);
+
+    void SetEditCaption(const std::string& caption) override;
+    void SetAboutCaption(const std::string& caption) override;
+    void SetHelpCaption(const std::string& caption) override;
+    void ClearHotKeyItems() override;
+    void AddHotKeyItem(const std::string& caption, int tag) override;
+    int HotKeyItemCount() const override;
+    void SetHotKeyItemsVisible(bool visible) override;
+
+signals:
+    void HelpClicked();
+    void AboutClicked();
+    void EditClicked();
+    void ExitClicked();
+    // A hot key submenu item: the tag is the index of the command to execute.
+    void HotKeyItemClicked(int tag);
+
+private:
+    QAction* AddItem(const char* name, std::string_view caption);
+    QAction* AddSeparator(const char* name);
+
+    QAction* mnuHelp;
+    QAction* mnuAbout;
+    QAction* mnuEdit;
+    QAction* mnuSeparator1;
+    QMenu* mnuHotKeys;
+};
