@@ -170,13 +170,11 @@ bool TX11HotKeyService::Grab(TRegistration& registration) {
 }
 
 void TX11HotKeyService::Ungrab(TRegistration& registration) {
-    std::vector<xcb_void_cookie_t> cookies;
+    // Releasing a grab this client holds cannot fail, so no round trip is spent on it.
     for (const TGrab& grab : registration.Grabs)
-        cookies.push_back(xcb_ungrab_key_checked(FConnection, grab.Keycode, FRoot, grab.Modifiers));
-    for (xcb_void_cookie_t cookie : cookies)
-        if (TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, cookie)); error)
-            qCWarning(lcHotKeys, "Releasing a key grab failed with X error %u", error->error_code);
+        xcb_ungrab_key(FConnection, grab.Keycode, FRoot, grab.Modifiers);
     registration.Grabs.clear();
+    xcb_flush(FConnection);
 }
 
 bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned modifiers,
@@ -216,7 +214,6 @@ bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
     if (found == FRegistrations.end())
         return false;
     Ungrab(*found);
-    xcb_flush(FConnection);
     FRegistrations.erase(found);
     return true;
 }
