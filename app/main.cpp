@@ -3,6 +3,7 @@
 #include "definitionfile.h"
 #include "entrytsv.h"
 #include "programpaths.h"
+#include "typecommand.h"
 
 #include <cstring>
 #include <iostream>
@@ -20,6 +21,9 @@ System-wide hot keys for X11 desktops.
                        into a definition file; nothing is written if a line is wrong
   --commands [FILE]    activate a definition file without a desktop and print the
                        commands (index, command, hot key) and the tray menu it gives
+  --type [--dry-run] KEYS
+                       type the keystroke string KEYS into the focused window and
+                       exit with its result code; --dry-run only prints the key events
   --help               show this help and exit
   --version            show the version and exit
 
@@ -76,6 +80,10 @@ int main(int argc, char* argv[]) {
         std::cout << "quorvane " QUORVANE_VERSION "\n";
         return 0;
     }
+    if (const int typed =
+            option == "--type" ? RunTypeCommand(argc, argv, {args.begin() + 1, args.end()}) : -1;
+        typed >= 0)
+        return typed;
     if (option == "--list" && operands <= 1)
         return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
     if (option == "--import" && (operands == 1 || operands == 2))

@@ -1,0 +1,36 @@
+#include "fakejournalplayer.h"
+
+THookHandle TFakeJournalPlayer::SetWindowsHookEx(int idHook, THookProc procedure) {
+    if (RefuseHooks || Procedure != nullptr)
+        return 0;
+    ++HooksSet;
+    HookKind = idHook;
+    Procedure = procedure;
+    Handle = 0x1000 + static_cast<THookHandle>(HooksSet);
+    return Handle;
+}
+
+bool TFakeJournalPlayer::UnhookWindowsHookEx(THookHandle hook) {
+    if (Procedure == nullptr || hook != Handle)
+        return false;
+    ++Unhooks;
+    Procedure = nullptr;
+    return true;
+}
+
+std::int32_t TFakeJournalPlayer::CallNextHookEx(THookHandle hook, std::int32_t code,
+                                                std::uint32_t wParam, TEventMsg* lParam) {
+    NextCalls.push_back({hook, code, wParam, lParam});
+    return NextResult;
+}
+
+std::vector<TEventMsg> TFakeJournalPlayer::Play(std::size_t limit) {
+    std::vector<TEventMsg> played;
+    while (Procedure != nullptr && played.size() < limit) {
+        TEventMsg event{};
+        Procedure(HC_GETNEXT, 0, &event);
+        played.push_back(event);
+        Procedure(HC_SKIP, 0, nullptr);
+    }
+    return played;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+// One queued keyboard event, in the 20-byte layout of the Windows EVENTMSG record.
+struct TEventMsg {
+    std::uint32_t message;
+    std::uint32_t paramL; // virtual key
+    std::uint32_t paramH; // scan code, or the character itself for VK_PACKET
+    std::uint32_t time;
+    std::uint32_t hwnd;
+};
+static_assert(sizeof(TEventMsg) == 20);
+
+constexpr std::uint32_t WM_KEYDOWN = 256;
+constexpr std::uint32_t WM_KEYUP = 257;
+constexpr std::uint32_t WM_SYSKEYDOWN = 260;
+constexpr std::uint32_t WM_SYSKEYUP = 261;
+
+// A character typed for itself rather than by a key of the layout.
+constexpr std::uint32_t VK_PACKET = 231;
+
+constexpr int WH_JOURNALPLAYBACK = 1;
+constexpr int HC_GETNEXT = 1;
+constexpr int HC_SKIP = 2;
+
+using THookProc = std::int32_t (*)(std::int32_t code, std::uint32_t wParam, TEventMsg* lParam);
+using THookHandle = std::uintptr_t; // 0 is no hook
+
+// The journal playback hook: once set, the player pulls events from the hook procedure
+// (HC_GETNEXT, then HC_SKIP) and plays each, until the procedure removes the hook.
+class TJournalPlayer {
+public:
+    virtual ~TJournalPlayer() = default;
+
+    virtual THookHandle SetWindowsHookEx(int idHook, THookProc procedure) = 0; // 0 on failure
+    virtual bool UnhookWindowsHookEx(THookHandle hook) = 0;
+    virtual std::int32_t CallNextHookEx(THookHandle hook, std::int32_t code, std::uint32_t wParam,
+                                        TEventMsg* lParam) = 0;
+};

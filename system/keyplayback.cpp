@@ -1,0 +1,252 @@
+#include "keyplayback.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcPlayback, "quorvane.playback", QtWarningMsg)
+
+const std::array<TKeyDef, 40> TokenKeys = {{
+    {"BACKSPACE", 8}, {"BKSP", 8},     {"BS", 8},           {"TAB", 9},     {"CLEAR", 12},
+    {"ENTER", 13},    {"CAPS", 20},    {"CAPSLOCK", 20},    {"ESC", 27},    {"ESCAPE", 27},
+    {"PAGEUP", 33},   {"PGUP", 33},    {"PAGEDOWN", 34},    {"PGDN", 34},   {"END", 35},
+    {"HOME", 36},     {"LEFT", 37},    {"UP", 38},          {"RIGHT", 39},  {"DOWN", 40},
+    {"INS", 45},      {"INSERT", 45},  {"DEL", 46},         {"DELETE", 46}, {"NUM", 144},
+    {"NUMLOCK", 144}, {"SCROLL", 145}, {"SCROLLLOCK", 145}, {"F1", 112},    {"F2", 113},
+    {"F3", 114},      {"F4", 115},     {"F5", 116},         {"F6", 117},    {"F7", 118},
+    {"F8", 119},      {"F9", 120},     {"F10", 121},        {"F11", 122},   {"F12", 123},
+}};
+
+void TMessageList::Add(std::unique_ptr<TEventMsg> record) {
+    FItems.push_back(std::move(record));
+}
+
+const TEventMsg& TMessageList::Get(std::size_t index) const {
+    if (index >= FItems.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return *FItems[index];
+}
+
+namespace {
+
+constexpr std::int32_t VkReturn = 13;
+constexpr std::int32_t VkShift = 16;
+constexpr std::int32_t VkControl = 17;
+constexpr std::int32_t VkMenu = 18;
+constexpr std::size_t MaxTokenLength = 12;
+constexpr std::u32string_view OneCharacterTokens = U"{}~%^+";
+
+TPlaybackServices Services;
+
+// The module state.
+bool Playing = false;
+bool PendingShift = false;
+bool PendingCtrl = false;
+bool PendingAlt = false;
+std::unique_ptr<TMessageList> Events;
+std::size_t EventIndex = 0;
+TEventMsg CurrentEvent{};
+THookHandle Hook = 0;
+
+// Code points of UTF-8 text; a byte that starts no valid sequence stands for itself (Latin-1),
+// so text in a single-byte code page still types something sensible.
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & (0x7F >> length);
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= Smallest[length] && code <= 0x10FFFF &&
+                (code < 0xD800 || code > 0xDFFF);
+        if (valid) {
+            result.push_back(code);
+            i += length;
+        } else {
+            result.push_back(lead);
+            ++i;
+        }
+    }
+    return result;
+}
+
+void AddKeyEvent(std::int32_t vk, bool down, char32_t packetCharacter = 0) {
+    const bool system = (PendingAlt && !PendingCtrl && vk >= 65 && vk <= 90) || vk == VkMenu;
+    auto record = std::make_unique<TEventMsg>();
+    record->message =
+        system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    record->paramL = static_cast<std::uint32_t>(vk);
+    record->paramH = static_cast<std::uint32_t>(vk) == VK_PACKET
+                         ? static_cast<std::uint32_t>(packetCharacter)
+                         : Services.Keyboard->MapVirtualKey(static_cast<std::uint32_t>(vk));
+    record->time = Services.GetTickCount();
+    record->hwnd = 0;
+    Events->Add(std::move(record));
+}
+
+void PressVirtualKey(std::int32_t vk, char32_t packetCharacter = 0) {
+    if (PendingAlt)
+        AddKeyEvent(VkMenu, true);
+    if (PendingCtrl)
+        AddKeyEvent(VkControl, true);
+    if (PendingShift && !PendingCtrl)
+        AddKeyEvent(VkShift, true);
+    AddKeyEvent(vk, true, packetCharacter);
+    AddKeyEvent(vk, false, packetCharacter);
+    if (PendingShift && !PendingCtrl) {
+        AddKeyEvent(VkShift, false);
+        PendingShift = false;
+    }
+    if (PendingCtrl) {
+        AddKeyEvent(VkControl, false);
+        PendingCtrl = false;
+    }
+    if (PendingAlt) {
+        AddKeyEvent(VkMenu, false);
+        PendingAlt = false;
+    }
+}
+
+void TypeCharacter(char32_t c) {
+    const std::int16_t code = Services.Keyboard->VkKeyScan(c);
+    // No key of the layout types it: send the character itself.
+    if (code == -1) {
+        PressVirtualKey(static_cast<std::int32_t>(VK_PACKET), c);
+        return;
+    }
+    const auto shifts = static_cast<std::uint16_t>(code) >> 8;
+    PendingShift = PendingShift || (shifts & 1) != 0;
+    PendingCtrl = PendingCtrl || (shifts & 2) != 0;
+    PendingAlt = PendingAlt || (shifts & 4) != 0;
+    PressVirtualKey(code & 0xFF);
+}
+
+bool LookupTokenKey(const std::u32string& token, std::int32_t& virtualKey) {
+    std::string upper;
+    for (const char32_t c : token) {
+        // A character outside ASCII matches no name.
+        if (c > 0x7F)
+            return false;
+        upper.push_back(c >= U'a' && c <= U'z' ? static_cast<char>(c - U'a' + U'A')
+                                               : static_cast<char>(c));
+    }
+    for (const auto& row : TokenKeys)
+        if (row.Name == upper) {
+            virtualKey = row.VirtualKey;
+            return true;
+        }
+    return false;
+}
+
+void ParseKeyString(const std::string& keys) {
+    const std::u32string s = DecodeUtf8(keys);
+    const std::size_t last = s.size() - 1;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char32_t c = s[i];
+        if (c == U'^') {
+            PendingCtrl = true;
+        } else if (c == U'%') {
+            PendingAlt = true;
+        } else if (c == U'+') {
+            PendingShift = true;
+        } else if (c == U'~') {
+            PressVirtualKey(VkReturn);
+        } else if (c == U'{') {
+            // The last character never joins a token: a closed token ends there with its "}".
+            std::u32string token;
+            std::size_t j = i + 1;
+            while (j < last && s[j] != U'}') {
+                token.push_back(s[j]);
+                ++j;
+                if (token.size() == MaxTokenLength && s[j] != U'}')
+                    throw EInvalidToken("No closing brace");
+            }
+            std::int32_t vk = 0;
+            if (token.size() == 1 && OneCharacterTokens.find(token[0]) != std::u32string::npos)
+                TypeCharacter(token[0]);
+            else if (LookupTokenKey(token, vk))
+                PressVirtualKey(vk);
+            else
+                throw EInvalidToken("Invalid token");
+            i = j;
+        } else {
+            TypeCharacter(c);
+        }
+        ++i;
+    }
+}
+
+void BeginPlayback() {
+    CurrentEvent = Events->Get(0);
+    EventIndex = 0;
+    Hook = Services.Player->SetWindowsHookEx(WH_JOURNALPLAYBACK, Playback);
+    if (Hook == 0)
+        throw ESetHookError("Could not set hook");
+    Playing = true;
+}
+
+} // namespace
+
+void SetPlaybackServices(const TPlaybackServices& services) {
+    Services = services;
+}
+
+std::uint8_t PlayKeyString(const std::string& keys) {
+    PendingShift = PendingCtrl = PendingAlt = false;
+    if (Playing || keys.empty())
+        return PlayStarted;
+    std::uint8_t result = PlayFailed;
+    try {
+        Events = std::make_unique<TMessageList>();
+        ParseKeyString(keys);
+        BeginPlayback();
+        return PlayStarted;
+    } catch (const ESetHookError& e) {
+        result = PlayHookNotSet;
+        qCWarning(lcPlayback, "Keystrokes not played: %s", e.what());
+    } catch (const EInvalidToken& e) {
+        result = PlayInvalidToken;
+        qCWarning(lcPlayback, "Keystrokes not played: %s", e.what());
+    } catch (const std::exception& e) {
+        qCWarning(lcPlayback, "Keystrokes not played: %s", e.what());
+    }
+    Events.reset();
+    return result;
+}
+
+std::int32_t Playback(std::int32_t code, std::uint32_t wParam, TEventMsg* lParam) {
+    if (code == HC_GETNEXT) {
+        *lParam = CurrentEvent;
+        return 0;
+    }
+    if (code == HC_SKIP) {
+        if (!Playing)
+            return 0;
+        ++EventIndex;
+        if (EventIndex < Events->Count())
+            CurrentEvent = Events->Get(EventIndex);
+        else
+            StopPlayback();
+        return 0;
+    }
+    return Services.Player->CallNextHookEx(Hook, code, wParam, lParam);
+}
+
+void StopPlayback() {
+    if (Playing)
+        Services.Player->UnhookWindowsHookEx(Hook);
+    Events.reset();
+    Playing = false;
+}
