@@ -1,7 +1,10 @@
 // Hot key latency from an XTest key event to OnHotKey, and the cost of registering many hot
-// keys, against the real X server. Run it through benchmarks/run-hotkeys.
+// keys and of the activation pass, against the real X server. Run it through
+// benchmarks/run-hotkeys.
+#include "activation.h"
 #include "qtmessagewindows.h"
 #include "syshotkey.h"
+#include "traymenu.h"
 #include "x11hotkeyservice.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -121,12 +125,17 @@ int MeasureLatency(TQtMessageWindows& windows, TX11HotKeyService& service) {
     return lost == 0 ? 0 : 1;
 }
 
-int MeasureRegistration(TQtMessageWindows& windows, TX11HotKeyService& service) {
+std::vector<std::pair<std::uint8_t, THotKeyModifiers>> DistinctCombinations() {
     std::vector<std::pair<std::uint8_t, THotKeyModifiers>> combinations;
     for (int modifiers = 1; modifiers <= 15; ++modifiers)
         for (int keyCode = 1; keyCode < TSysHotKey::KeyCodeCount; ++keyCode)
             if (combinations.size() < Combinations)
                 combinations.emplace_back(keyCode, modifiers);
+    return combinations;
+}
+
+int MeasureRegistration(TQtMessageWindows& windows, TX11HotKeyService& service) {
+    const auto combinations = DistinctCombinations();
 
     std::vector<double> adds, clears;
     int registered = 0;
@@ -151,6 +160,44 @@ int MeasureRegistration(TQtMessageWindows& windows, TX11HotKeyService& service) 
     return 0;
 }
 
+// The whole activation pass over a definition file of 1,000 active program entries, each with
+// its own hot key, into the real registrar and tray menu.
+int MeasureActivation(TQtMessageWindows& windows, TX11HotKeyService& service) {
+    std::vector<THotKeyEntry> entries;
+    for (int modifiers = 1; modifiers <= 15; ++modifiers)
+        for (const TKeyName& key : KeyNames)
+            if (entries.size() < Combinations)
+                entries.push_back(
+                    {"Program " + std::to_string(entries.size()), "Execute Program", "true",
+                     FormatHotKeyText(modifiers & hmCtrl, modifiers & hmAlt, modifiers & hmShift,
+                                      modifiers & hmWin, key.Name),
+                     "Yes"});
+    const std::string fileName =
+        std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") +
+        "/bench-activation.def";
+    std::ofstream(fileName, std::ios::binary) << EncodeDefinitionFile(entries);
+
+    TSysHotKey hotKey(windows, service);
+    hotKey.SetActive(true);
+    TCommandList commands;
+    TTrayMenu menu;
+    std::vector<double> passes;
+    for (int round = 0; round < RegistrationRounds; ++round) {
+        const TClock::time_point start = TClock::now();
+        ActivateDefinitions(fileName, commands, hotKey, menu);
+        passes.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+    }
+    int registered = 0;
+    for (int i = 0; i < hotKey.EntryCount(); ++i)
+        registered += hotKey.Entry(i).Registered ? 1 : 0;
+    std::printf("ActivateDefinitions of %zu active entries (%d registered, %d menu items), "
+                "median of %d passes: %.1f ms, slowest %.1f ms\n",
+                entries.size(), registered, menu.HotKeyItemCount(), RegistrationRounds,
+                Percentile(passes, 0.5), Percentile(passes, 1.0));
+    std::remove(fileName.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +208,6 @@ int main(int argc, char** argv) {
         return 1;
     const int latency = MeasureLatency(windows, service);
     const int registration = MeasureRegistration(windows, service);
-    return latency != 0 ? latency : registration;
+    const int activation = MeasureActivation(windows, service);
+    return latency != 0 ? latency : registration != 0 ? registration : activation;
 }

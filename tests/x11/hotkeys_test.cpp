@@ -1,6 +1,8 @@
 // Hot keys grabbed on a real X server and pressed with xdotool. Runs under with-xserver.
+#include "activation.h"
 #include "qtmessagewindows.h"
 #include "syshotkey.h"
+#include "traymenu.h"
 #include "virtualkeys.h"
 #include "x11hotkeyservice.h"
 
@@ -16,6 +18,8 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -247,6 +251,33 @@ TEST_F(X11HotKeys, KeepsFiringAcrossKeyboardMapChanges) {
     QTest::qWait(200);
     ASSERT_EQ(Client.Keycode(XKB_KEY_y), usY);
     EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{0});
+}
+
+TEST_F(X11HotKeys, HotKeysOfADefinitionFileFireWithTheirCommandIndex) {
+    const auto file = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "activation.def";
+    std::ofstream(file, std::ios::binary) << EncodeDefinitionFile({
+        {"Editor", "Display Quorvane Editor", "", "Ctrl+Alt+E", "Yes"},
+        {"Off", "Execute Program", "xterm", "Ctrl+Alt+J", "No"},
+        {"Terminal", "Execute Program", "xterm", "Ctrl+Shift+F5", "Yes"},
+        {"Trash", "Empty Recycle Bin", "", "Win+Num +", "Yes"},
+    });
+    TCommandList commands;
+    TTrayMenu menu;
+    const auto result = ActivateDefinitions(file.string(), commands, HotKey, menu);
+    ASSERT_EQ(result.Load.Status, TLoadStatus::Loaded);
+    ASSERT_EQ(commands.Count(), 3);
+    ASSERT_EQ(HotKey.EntryCount(), 3);
+    for (int i = 0; i < HotKey.EntryCount(); ++i)
+        EXPECT_TRUE(HotKey.Entry(i).Registered) << i;
+
+    SetLocks(false, true);
+    EXPECT_EQ(Press("ctrl+alt+e"), std::vector<int>{0});
+    EXPECT_EQ(Press("ctrl+shift+F5"), std::vector<int>{1});
+    EXPECT_EQ(Press("super+KP_Add"), std::vector<int>{2});
+    EXPECT_EQ(Press("ctrl+alt+j"), std::vector<int>{}); // inactive
+    SetLocks(false, false);
+    EXPECT_EQ(commands.Get(1), "0=xterm");
+    EXPECT_EQ(commands.Get(2), "6=");
 }
 
 TEST_F(X11HotKeys, EveryNamedKeyRegistersAndMapsBothWays) {
