@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The home trash of the freedesktop.org Trash specification, in dataHome/Trash
+// The home trash as freedesktop.org lays it out, in dataHome/Trash
 // (dataHome is $XDG_DATA_HOME).
 class TFreedesktopTrash : public TTrash {
 public:
