@@ -1,0 +1,375 @@
+// Draws the program's pictures and writes its built-in resources into the folder given:
+//   TRAYICON.ico          the tray icon's still picture, 16 x 16, 16 colours
+//   MAINICON.ico          the program's icon, 64 x 64, 256 colours
+//   quorvane.png          the same picture for desktop integration
+//   TrayIconSettings.bin  the tray icon's stored settings, its animation as an Icons block
+#include "trayiconsettings.h"
+#include "valuestream.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TRgb {
+    std::uint8_t R = 0, G = 0, B = 0;
+};
+
+// -1 is a transparent pixel.
+struct TIndexedImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<int> Pixels; // rows top first
+    int& At(int x, int y) { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+    int At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+};
+
+void PutWord(std::string& out, std::uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+void PutLong(std::string& out, std::uint32_t value) {
+    PutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
+    PutWord(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+// What the icon directory says of the image; the bitmap itself always tells the truth.
+struct TDirectoryEntry {
+    std::uint8_t ColourCount;
+    std::uint16_t Planes;
+    std::uint16_t BitCount;
+};
+
+// A one-image icon file: directory, BITMAPINFOHEADER, palette, colour rows and mask rows,
+// both bottom row first and padded to 32 bits.
+std::string IconFile(const TIndexedImage& image, const std::vector<TRgb>& palette, int bits,
+                     TDirectoryEntry entry) {
+    const int colourStride = (image.Width * bits + 31) / 32 * 4;
+    const int maskStride = (image.Width + 31) / 32 * 4;
+    const auto imageSize = static_cast<std::uint32_t>(
+        40 + palette.size() * 4 +
+        static_cast<std::size_t>((colourStride + maskStride) * image.Height));
+    std::string out;
+    PutWord(out, 0);
+    PutWord(out, 1); // an icon
+    PutWord(out, 1);
+    out.push_back(static_cast<char>(image.Width));
+    out.push_back(static_cast<char>(image.Height));
+    out.push_back(static_cast<char>(entry.ColourCount));
+    out.push_back('\0');
+    PutWord(out, entry.Planes);
+    PutWord(out, entry.BitCount);
+    PutLong(out, imageSize);
+    PutLong(out, 22);
+
+    PutLong(out, 40);
+    PutLong(out, static_cast<std::uint32_t>(image.Width));
+    PutLong(out, static_cast<std::uint32_t>(image.Height * 2)); // colour and mask
+    PutWord(out, 1);
+    PutWord(out, static_cast<std::uint16_t>(bits));
+    PutLong(out, 0);
+    PutLong(out, static_cast<std::uint32_t>((colourStride + maskStride) * image.Height));
+    out.append(16, '\0');
+    for (const TRgb& colour : palette) {
+        out.push_back(static_cast<char>(colour.B));
+        out.push_back(static_cast<char>(colour.G));
+        out.push_back(static_cast<char>(colour.R));
+        out.push_back('\0');
+    }
+    for (int y = image.Height - 1; y >= 0; --y) {
+        std::string row(static_cast<std::size_t>(colourStride), '\0');
+        for (int x = 0; x < image.Width; ++x) {
+            const int index = std::max(image.At(x, y), 0);
+            if (bits == 8) {
+                row[static_cast<std::size_t>(x)] = static_cast<char>(index);
+            } else {
+                char& byte = row[static_cast<std::size_t>(x / 2)];
+                byte = static_cast<char>(byte | (x % 2 ? index : index << 4));
+            }
+        }
+        out += row;
+    }
+    for (int y = image.Height - 1; y >= 0; --y) {
+        std::string row(static_cast<std::size_t>(maskStride), '\0');
+        for (int x = 0; x < image.Width; ++x)
+            if (image.At(x, y) < 0)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+        out += row;
+    }
+    return out;
+}
+
+// The 16 colours every display of the time had.
+const std::vector<TRgb> StandardPalette = {
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+constexpr int Black = 0, Olive = 3, Navy = 4, Blue = 12, Yellow = 11, White = 15;
+
+// A lightning bolt by rows of the key's face: first column and width.
+constexpr std::array<std::pair<int, int>, 8> SmallBolt = {{
+    {7, 3},
+    {6, 3},
+    {5, 3},
+    {4, 5},
+    {6, 2},
+    {5, 2},
+    {4, 2},
+    {4, 1},
+}};
+
+// A dark key seen from the front with a bolt on its face; pressed, it sits one row lower on a
+// thinner edge.
+TIndexedImage SmallKeycap(bool pressed, int bolt) {
+    TIndexedImage image{16, 16, std::vector<int>(256, -1)};
+    const int top = pressed ? 2 : 1;
+    constexpr int bottom = 13;
+    for (int x = 2; x <= 13; ++x) {
+        image.At(x, top) = Black;
+        image.At(x, bottom) = Black;
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        image.At(1, y) = Black;
+        image.At(14, y) = Black;
+        for (int x = 2; x <= 13; ++x)
+            image.At(x, y) = Navy;
+    }
+    for (int x = 2; x <= 13; ++x)
+        image.At(x, top + 1) = Blue; // the light catches the top edge
+    for (int y = bottom - (pressed ? 1 : 2); y < bottom; ++y)
+        for (int x = 2; x <= 13; ++x)
+            image.At(x, y) = Black; // the key's lower side
+    for (std::size_t row = 0; row < SmallBolt.size(); ++row) {
+        const int y = top + 2 + static_cast<int>(row);
+        const auto [first, width] = SmallBolt[row];
+        image.At(2 + first - 1, y) = Olive; // a dark edge keeps the bolt sharp on the face
+        for (int x = 0; x < width; ++x)
+            image.At(2 + first + x, y) = bolt;
+    }
+    return image;
+}
+
+// Pictures drawn in a unit square with coverage sampled on a grid, for smooth edges.
+struct TRgba {
+    double R = 0, G = 0, B = 0, A = 0;
+};
+
+struct TPoint {
+    double X, Y;
+};
+
+bool InRoundedRect(double x, double y, double left, double top, double right, double bottom,
+                   double radius) {
+    if (x < left || x > right || y < top || y > bottom)
+        return false;
+    const double cx = std::clamp(x, left + radius, right - radius);
+    const double cy = std::clamp(y, top + radius, bottom - radius);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+bool InPolygon(double x, double y, const std::vector<TPoint>& points) {
+    bool inside = false;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const TPoint& a = points[i];
+        const TPoint& b = points[j];
+        if ((a.Y > y) != (b.Y > y) && x < (b.X - a.X) * (y - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside;
+}
+
+const std::vector<TPoint> Bolt = {{0.50, 0.20}, {0.67, 0.20}, {0.56, 0.40}, {0.66, 0.40},
+                                  {0.38, 0.70}, {0.46, 0.47}, {0.35, 0.47}};
+
+// The colour of the key picture at a point of the unit square; transparent off the key. The
+// colours are all in the 256-colour palette, so the icon shows no banding.
+TRgba KeycapAt(double x, double y) {
+    if (InPolygon(x, y, Bolt))
+        return {255, 204, 51, 1};
+    if (InRoundedRect(x, y, 0.14, 0.13, 0.86, 0.74, 0.09))
+        return y < 0.18 ? TRgba{102, 153, 255, 1} : TRgba{51, 102, 204, 1};
+    if (InRoundedRect(x, y, 0.08, 0.08, 0.92, 0.92, 0.14))
+        return {0, 51, 102, 1};
+    if (InRoundedRect(x, y, 0.05, 0.05, 0.95, 0.95, 0.16))
+        return {0, 0, 51, 1};
+    return {};
+}
+
+// The picture at width x height, with `samples` x `samples` points per pixel.
+std::vector<TRgba> Render(int width, int height, int samples) {
+    std::vector<TRgba> pixels(static_cast<std::size_t>(width * height));
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) {
+            TRgba sum;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const double x = (px + (sx + 0.5) / samples) / width;
+                    const double y = (py + (sy + 0.5) / samples) / height;
+                    const TRgba c = KeycapAt(x, y);
+                    sum.R += c.R * c.A;
+                    sum.G += c.G * c.A;
+                    sum.B += c.B * c.A;
+                    sum.A += c.A;
+                }
+            TRgba& out = pixels[static_cast<std::size_t>(py * width + px)];
+            out.A = sum.A / (samples * samples);
+            if (sum.A > 0) {
+                out.R = sum.R / sum.A;
+                out.G = sum.G / sum.A;
+                out.B = sum.B / sum.A;
+            }
+        }
+    return pixels;
+}
+
+// A 6 x 6 x 6 colour cube and 40 greys.
+std::vector<TRgb> Palette256() {
+    std::vector<TRgb> palette;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                palette.push_back({static_cast<std::uint8_t>(r * 51),
+                                   static_cast<std::uint8_t>(g * 51),
+                                   static_cast<std::uint8_t>(b * 51)});
+    for (int i = 0; i < 40; ++i) {
+        const auto grey = static_cast<std::uint8_t>(3 + i * 252 / 39);
+        palette.push_back({grey, grey, grey});
+    }
+    return palette;
+}
+
+int Nearest(const std::vector<TRgb>& palette, const TRgba& colour) {
+    int best = 0;
+    double bestDistance = 1e18;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const double dr = palette[i].R - colour.R;
+        const double dg = palette[i].G - colour.G;
+        const double db = palette[i].B - colour.B;
+        const double distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+std::vector<TRgba> MainPicture() {
+    return Render(64, 64, 4);
+}
+
+std::string MainIconFile(const std::vector<TRgba>& pixels) {
+    const std::vector<TRgb> palette = Palette256();
+    TIndexedImage image{64, 64, std::vector<int>(64 * 64, -1)};
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i].A >= 0.5)
+            image.Pixels[i] = Nearest(palette, pixels[i]);
+    return IconFile(image, palette, 8, {0, 1, 8});
+}
+
+QImage ToQImage(const std::vector<TRgba>& pixels, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const TRgba& c = pixels[static_cast<std::size_t>(y * width + x)];
+            image.setPixel(x, y,
+                           qRgba(static_cast<int>(std::lround(c.R)),
+                                 static_cast<int>(std::lround(c.G)),
+                                 static_cast<int>(std::lround(c.B)),
+                                 static_cast<int>(std::lround(c.A * 255))));
+        }
+    return image;
+}
+
+// The animation played whenever a hot key fires: the key goes down, its bolt flashes, the key
+// comes back up.
+std::string IconsBlock() {
+    const std::string credit = "Quorvane crew.";
+    struct TFrame {
+        std::int32_t Delay;
+        bool Pressed;
+        int Bolt;
+    };
+    const std::array<TFrame, 3> frames = {
+        {{2, true, Yellow}, {2, true, White}, {4, false, Yellow}}};
+    std::string block;
+    PutLong(block, static_cast<std::uint32_t>(credit.size()));
+    block += credit; // title
+    PutLong(block, static_cast<std::uint32_t>(credit.size()));
+    block += credit;       // author
+    block.push_back('\0'); // 16-pixel frames
+    PutLong(block, frames.size());
+    for (const TFrame& frame : frames) {
+        // The frames' directory entries have always carried 4 here, and readers accept it.
+        const std::string icon =
+            IconFile(SmallKeycap(frame.Pressed, frame.Bolt), StandardPalette, 4, {4, 0, 0});
+        PutLong(block, static_cast<std::uint32_t>(frame.Delay));
+        PutLong(block, static_cast<std::uint32_t>(icon.size()));
+        block += icon;
+    }
+    return block;
+}
+
+std::string TrayIconSettingsFile(const std::string& mainIcon) {
+    TValueWriter writer;
+    writer.WriteListBegin();
+    writer.WriteString(TrayIconSettings::Active);
+    writer.WriteBoolean(true);
+    writer.WriteString(TrayIconSettings::IconData);
+    writer.WriteBinary(mainIcon);
+    writer.WriteString(TrayIconSettings::AnimationIcons);
+    writer.WriteBinary(IconsBlock());
+    writer.WriteString(TrayIconSettings::Hint);
+    writer.WriteString("Win Quorvane v1.2");
+    writer.WriteString(TrayIconSettings::RepeatCount);
+    writer.WriteInteger(1);
+    writer.WriteListEnd();
+    return writer.Bytes();
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "generate: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: generate OUTPUT-FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+
+    const std::vector<TRgba> main = MainPicture();
+    const std::string mainIcon = MainIconFile(main);
+    bool ok = WriteFile(folder / "TRAYICON.ico",
+                        IconFile(SmallKeycap(false, Yellow), StandardPalette, 4, {16, 1, 4}));
+    ok = WriteFile(folder / "MAINICON.ico", mainIcon) && ok;
+    ok = WriteFile(folder / "TrayIconSettings.bin", TrayIconSettingsFile(mainIcon)) && ok;
+    if (!ToQImage(main, 64, 64)
+             .save(QString::fromStdString((folder / "quorvane.png").string()), "PNG")) {
+        std::cerr << "generate: cannot write " << folder / "quorvane.png" << '\n';
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
