@@ -2,6 +2,7 @@
 #include "commandsreport.h"
 #include "definitionfile.h"
 #include "entrytsv.h"
+#include "program.h"
 #include "programpaths.h"
 #include "typecommand.h"
 
@@ -14,7 +15,13 @@
 namespace {
 
 constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 desktops.
+System-wide hot keys for X11 desktops. With no option, starts the tray program; when it
+runs already, its editor comes to the front.
+
+  --show-editor        bring the running instance's editor to the front
+  --play-keys N        have the running instance type the target of command N (as
+                       --commands numbers them) into the focused window; both exit
+                       0 when it acted, 1 when it ignored the request, 2 when none runs
 
   --list [FILE]        print the entries of a definition file as tab-separated text
   --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
@@ -72,6 +79,10 @@ int main(int argc, char* argv[]) {
     const auto option = args.empty() ? std::string() : args[0];
     const auto operands = args.size() > 1 ? args.size() - 1 : 0;
 
+    if (option.empty())
+        return RunProgram(argc, argv);
+    if (const int sent = RunInstanceCommand(argc, argv, args); sent >= 0)
+        return sent;
     if (option == "--help" && operands == 0) {
         std::cout << Usage;
         return 0;

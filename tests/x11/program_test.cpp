@@ -1,0 +1,363 @@
+// The program itself on a real X server with trayer, a session bus and xdotool: a copy of the
+// binary in a folder of its own, so it reads the definition file made there. Runs under
+// with-xserver --wm --tray.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
+const QString EditorCaption = "Win Quorvane v1.3";
+
+template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        // QProcess learns of an ended child from the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct TRun {
+    int Status = -1; // -1: crashed or did not end
+    QString Output;
+    QString Errors;
+};
+
+TRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool Xdotool(const QStringList& arguments) {
+    return RunTool("xdotool", arguments).Status == 0;
+}
+
+QString VisibleEditor() {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", EditorCaption})
+        .Output.trimmed();
+}
+
+bool InstanceRunning() {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
+}
+
+// The tray host, trayer, that with-xserver --tray started.
+class TTrayHost {
+public:
+    static QString Panel() {
+        return RunTool("xdotool", {"search", "--classname", "^panel$"}).Output.trimmed();
+    }
+    // A quorvane window inside the panel: the icon is docked.
+    static bool IconDocked() {
+        const QString panel = Panel();
+        return !panel.isEmpty() &&
+               RunTool("xwininfo", {"-tree", "-id", panel}).Output.contains("(\"quorvane\" ");
+    }
+};
+
+class X11Program : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(TTrayHost::Panel().isEmpty()) << "no tray host";
+        ASSERT_TRUE(Dir.isValid());
+        Binary = Dir.filePath("quorvane");
+        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
+        Touched = Dir.filePath("touched");
+        QFile tsv(Dir.filePath("hotkeys.tsv"));
+        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
+        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
+                  "A touch\tExecute Program\ttouch " +
+                  Touched.toUtf8() +
+                  "\tCtrl+Alt+K\tYes\n"
+                  "Greeting\tExecute Program\tHello, World!~\tCtrl+Alt+J\tYes\n");
+        tsv.close();
+        ASSERT_EQ(RunTool(Binary, {"--import", tsv.fileName()}).Status, 0);
+    }
+
+    void TearDown() override {
+        if (Program && Program->state() != QProcess::NotRunning) {
+            Program->terminate();
+            Program->waitForFinished();
+        }
+        // The next test starts its own instance.
+        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
+    }
+
+    // Starts the program and waits until it answers messages and its icon is docked.
+    void Start() {
+        Program = std::make_unique<QProcess>();
+        Program->start(Binary, {});
+        ASSERT_TRUE(Program->waitForStarted());
+        ASSERT_TRUE(WaitFor([] { return InstanceRunning() && TTrayHost::IconDocked(); }))
+            << Program->readAllStandardError().toStdString();
+    }
+
+    // The exit status once the program has ended; -1 when it crashed or is still running.
+    int Ended(int timeoutMs = 10000) {
+        if (!Program->waitForFinished(timeoutMs))
+            return -1;
+        return Program->exitStatus() == QProcess::NormalExit ? Program->exitCode() : -1;
+    }
+
+    QTemporaryDir Dir;
+    QString Binary;
+    QString Touched;
+    std::unique_ptr<QProcess> Program;
+};
+
+TEST_F(X11Program, HotKeyFromTheDefinitionFileRunsItsCommand) {
+    Start();
+    EXPECT_FALSE(QFile::exists(Touched));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+k"}));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
+    EXPECT_EQ(Program->state(), QProcess::Running);
+}
+
+TEST_F(X11Program, SecondStartEndsAtOnceAndTheRunningEditorShows) {
+    Start();
+    EXPECT_TRUE(VisibleEditor().isEmpty());
+    const TRun second = RunTool(Binary, {}, 5000);
+    EXPECT_EQ(second.Status, 0);
+    EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.toStdString();
+    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    EXPECT_EQ(Program->state(), QProcess::Running);
+}
+
+TEST_F(X11Program, ShowEditorAndPlayKeysReportWhatTheInstanceDid) {
+    Start();
+    const TRun shown = RunTool(Binary, {"--show-editor"});
+    EXPECT_EQ(shown.Status, 0);
+    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+
+    const TRun outside = RunTool(Binary, {"--play-keys", "2"});
+    EXPECT_EQ(outside.Status, 1);
+    EXPECT_TRUE(outside.Errors.contains("ignored")) << outside.Errors.toStdString();
+}
+
+TEST_F(X11Program, PlayKeysTypesTheTargetIntoTheFocusedWindow) {
+    Start();
+    const QString typed = Dir.filePath("typed");
+    QProcess xterm;
+    xterm.start("xterm", {"-class", "QuorvaneTypeTarget", "-e", "sh", "-c", "cat > " + typed});
+    ASSERT_TRUE(xterm.waitForStarted());
+    QString window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = RunTool("xdotool", {"search", "--onlyvisible", "--class", "QuorvaneTypeTarget"})
+                     .Output.trimmed();
+        return !window.isEmpty() && QFile::exists(typed);
+    }));
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}) ||
+                Xdotool({"windowfocus", "--sync", window}));
+
+    EXPECT_EQ(RunTool(Binary, {"--play-keys", "1"}).Status, 0);
+    QFile file(typed);
+    EXPECT_TRUE(WaitFor([&] { return file.size() >= 14; }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Hello, World!\n");
+    xterm.terminate();
+    xterm.waitForFinished();
+}
+
+TEST_F(X11Program, MessageWithAWrongWParamIsIgnored) {
+    Start();
+    for (const auto& [msg, wParam, lParam] : {std::tuple{"3025", "0", "0"},
+                                              {"3026", "0", "0"},
+                                              {"3026", "3025", "0"},
+                                              {"3025", "3026", "0"}}) {
+        const TRun call = RunTool("gdbus", {"call", "--session", "--dest", InstanceName,
+                                            "--object-path", "/TfrmHotkeyEdit", "--method",
+                                            InstanceName + ".SendMessage", msg, wParam, lParam});
+        EXPECT_EQ(call.Status, 0) << call.Errors.toStdString();
+        EXPECT_EQ(call.Output.trimmed(), "(-1,)") << msg << " " << wParam;
+    }
+    EXPECT_TRUE(VisibleEditor().isEmpty());
+}
+
+TEST_F(X11Program, ExitFromTheTrayMenuRemovesTheIconAndEndsWithStatus0) {
+    Start();
+    const QString icon =
+        RunTool("xdotool", {"search", "--classname", "^quorvane$"}).Output.split('\n').first();
+    const auto visibleWindows = [] {
+        return RunTool("xdotool", {"search", "--onlyvisible", "--classname", "^quorvane$"})
+            .Output.split('\n', Qt::SkipEmptyParts)
+            .size();
+    };
+    const auto before = visibleWindows();
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", icon, "5", "5"}));
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    ASSERT_TRUE(WaitFor([&] { return visibleWindows() > before; })) << "no menu opened";
+    QThread::msleep(200);               // the menu takes the keyboard once shown
+    ASSERT_TRUE(Xdotool({"key", "x"})); // E&xit
+    EXPECT_EQ(Ended(), 0);
+    EXPECT_FALSE(TTrayHost::IconDocked());
+    EXPECT_FALSE(InstanceRunning());
+}
+
+TEST_F(X11Program, TerminationSignalsEndWithStatus0) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(Program->processId()), signal), 0);
+        EXPECT_EQ(Ended(), 0);
+        EXPECT_FALSE(TTrayHost::IconDocked());
+        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
+    }
+}
+
+TEST_F(X11Program, ShowEditorWithNoInstanceSaysSoAndExits2) {
+    const TRun shown = RunTool(Binary, {"--show-editor"});
+    EXPECT_EQ(shown.Status, 2);
+    EXPECT_EQ(shown.Errors.toStdString(), "quorvane: Quorvane is not running\n");
+    EXPECT_EQ(RunTool(Binary, {"--play-keys", "0"}).Status, 2);
+}
+
+TEST_F(X11Program, OfTwoStartedAtOnceExactlyOneKeepsRunning) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first, second;
+        first.start(Binary, {});
+        second.start(Binary, {});
+        ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] {
+            return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning;
+        }));
+        QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+        QProcess& running = &ended == &first ? second : first;
+        EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended.exitCode(), 0);
+        QThread::msleep(300);
+        EXPECT_EQ(running.state(), QProcess::Running);
+        EXPECT_TRUE(InstanceRunning());
+        running.terminate();
+        EXPECT_TRUE(running.waitForFinished());
+        EXPECT_EQ(running.exitCode(), 0);
+        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
+    }
+}
+
+TEST_F(X11Program, WithoutASessionBusRunsAloneAndSaysSoOnce) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Dir.filePath("no-bus"));
+    Program = std::make_unique<QProcess>();
+    Program->setProcessEnvironment(environment);
+    Program->start(Binary, {});
+    ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+k"}));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
+    Program->terminate();
+    EXPECT_EQ(Ended(), 0);
+    const QString errors = QString::fromUtf8(Program->readAllStandardError());
+    EXPECT_EQ(errors.count("single instance and the private messages are off"), 1)
+        << errors.toStdString();
+}
+
+// A bus that lets every user connect, so another user's call reaches the program.
+class TOpenBus {
+public:
+    explicit TOpenBus(const QString& folder) {
+        QFile config(folder + "/bus.conf");
+        config.open(QIODevice::WriteOnly);
+        config.write(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+            "busconfig.dtd\">\n<busconfig><type>session</type><listen>unix:path=" +
+            folder.toUtf8() +
+            "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+            "<allow user=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+            "<allow own=\"*\"/>"
+            "</policy></busconfig>\n");
+        config.close();
+        FDaemon.start("dbus-daemon", {"--nofork", "--config-file=" + config.fileName()});
+        Address = "unix:path=" + folder + "/bus";
+        WaitFor([&] { return QFile::exists(folder + "/bus"); });
+    }
+    ~TOpenBus() {
+        FDaemon.terminate();
+        FDaemon.waitForFinished();
+    }
+    QString Address;
+
+private:
+    QProcess FDaemon;
+};
+
+TEST_F(X11Program, AnswersOnlyCallersOfTheSameUser) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to call as another user";
+    QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
+    QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ExeOther | QFile::ReadOther);
+    TOpenBus bus(open.path());
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address);
+    Program = std::make_unique<QProcess>();
+    Program->setProcessEnvironment(environment);
+    Program->start(Binary, {});
+    ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
+
+    const QStringList call = {"call",
+                              "--session",
+                              "--dest",
+                              InstanceName,
+                              "--object-path",
+                              "/TfrmHotkeyEdit",
+                              "--method",
+                              InstanceName + ".SendMessage",
+                              "3025",
+                              "3025",
+                              "0"};
+    TRun stranger;
+    ASSERT_TRUE(WaitFor([&] {
+        stranger =
+            RunTool("setpriv",
+                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "gdbus"} + call,
+                    15000, environment);
+        return !stranger.Errors.contains("ServiceUnknown") &&
+               !stranger.Errors.contains("NameHasNoOwner");
+    }));
+    EXPECT_NE(stranger.Status, 0);
+    EXPECT_TRUE(stranger.Errors.contains("AccessDenied")) << stranger.Errors.toStdString();
+    EXPECT_TRUE(VisibleEditor().isEmpty());
+
+    const TRun owner = RunTool("gdbus", call, 15000, environment);
+    EXPECT_EQ(owner.Output.trimmed(), "(0,)") << owner.Errors.toStdString();
+    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    Program->terminate();
+    EXPECT_EQ(Ended(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

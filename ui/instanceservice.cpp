@@ -1,0 +1,91 @@
+#include "instanceservice.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "quorvane.instance")
+
+// Long enough for a busy instance, short enough that a hung one does not hold the caller.
+constexpr int ReplyTimeoutMs = 10000;
+
+} // namespace
+
+TInstanceService::TInstanceService(QDBusConnection connection, QObject* parent)
+    : QObject(parent), FConnection(std::move(connection)) {}
+
+TInstanceService::~TInstanceService() {
+    if (FProcedure)
+        FConnection.unregisterObject(InstanceObjectPath);
+    if (FOwner && FConnection.isConnected())
+        FConnection.interface()->unregisterService(InstanceServiceName);
+}
+
+TInstanceClaim TInstanceService::Claim(QString& error) {
+    if (!FConnection.isConnected()) {
+        error = FConnection.lastError().message();
+        return TInstanceClaim::NoBus;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        FConnection.interface()->registerService(InstanceServiceName,
+                                                 QDBusConnectionInterface::DontQueueService,
+                                                 QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        error = reply.error().message();
+        return TInstanceClaim::NoBus;
+    }
+    FOwner = reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    return FOwner ? TInstanceClaim::Owner : TInstanceClaim::Taken;
+}
+
+bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
+    FProcedure = std::move(procedure);
+    if (FConnection.registerObject(InstanceObjectPath, this, QDBusConnection::ExportAllSlots))
+        return true;
+    FProcedure = nullptr;
+    error = FConnection.lastError().message();
+    return false;
+}
+
+int TInstanceService::SendMessage(uint msg, uint wParam, int lParam) {
+    // The messages type into the user's windows and raise them: no other user may send them.
+    if (calledFromDBus()) {
+        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+        if (!uid.isValid() || uid.value() != getuid()) {
+            qCWarning(lcInstance) << "refused a message from" << message().service()
+                                  << "of another user";
+            sendErrorReply(QDBusError::AccessDenied,
+                           "Only the user running Quorvane may send it messages");
+            return -1;
+        }
+    }
+    TMessage message{msg, wParam, lParam, -1};
+    if (FProcedure)
+        FProcedure(message);
+    return message.Result;
+}
+
+TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
+                                   std::uint32_t wParam, std::int32_t lParam) {
+    if (!connection.isConnected())
+        return {TInstanceReply::TStatus::Failed, -1,
+                "no session bus: " + connection.lastError().message()};
+    QDBusMessage call = QDBusMessage::createMethodCall(InstanceServiceName, InstanceObjectPath,
+                                                       InstanceInterfaceName, "SendMessage");
+    call.setAutoStartService(false);
+    call << uint{msg} << uint{wParam} << int{lParam};
+    const QDBusReply<int> reply = connection.call(call, QDBus::Block, ReplyTimeoutMs);
+    if (reply.isValid())
+        return {TInstanceReply::TStatus::Answered, reply.value(), {}};
+    // Without auto-start the bus answers NameHasNoOwner, which Qt has no enumerator for.
+    if (reply.error().type() == QDBusError::ServiceUnknown ||
+        reply.error().name() == "org.freedesktop.DBus.Error.NameHasNoOwner")
+        return {TInstanceReply::TStatus::NoInstance, -1, {}};
+    return {TInstanceReply::TStatus::Failed, -1, reply.error().message()};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "messagewindows.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The running instance is the owner of this name on the session bus; its main window's
+// procedure answers SendMessage on the object.
+inline constexpr char InstanceServiceName[] = "org.quorvane.TfrmHotkeyEdit";
+inline constexpr char InstanceObjectPath[] = "/TfrmHotkeyEdit";
+inline constexpr char InstanceInterfaceName[] = "org.quorvane.TfrmHotkeyEdit";
+
+enum class TInstanceClaim {
+    Owner, // this process is the instance
+    Taken, // another process owns the name
+    NoBus, // no session bus: run alone
+};
+
+// The instance's end of the private messages. Only callers of the same user are answered.
+class TInstanceService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.quorvane.TfrmHotkeyEdit")
+
+public:
+    explicit TInstanceService(QDBusConnection connection, QObject* parent = nullptr);
+    ~TInstanceService() override;
+
+    // Takes the name without queueing, so of two processes claiming at once exactly one wins.
+    TInstanceClaim Claim(QString& error);
+    // Exports the object; calls go to the procedure from then on.
+    bool Serve(TWindowProcedure procedure, QString& error);
+
+public slots:
+    int SendMessage(uint msg, uint wParam, int lParam);
+
+private:
+    QDBusConnection FConnection;
+    TWindowProcedure FProcedure;
+    bool FOwner = false;
+};
+
+struct TInstanceReply {
+    enum class TStatus { Answered, NoInstance, Failed } Status = TStatus::Failed;
+    std::int32_t Result = -1; // the procedure's result, when Answered
+    QString Error;            // when Failed
+};
+
+// Calls SendMessage on the running instance and waits for its answer.
+TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
+                                   std::uint32_t wParam, std::int32_t lParam);
