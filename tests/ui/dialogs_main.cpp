@@ -1,0 +1,14 @@
+// The browse edit, the conflict dialog and the conflict check, one Qt Test object each.
+#include <QApplication>
+
+int RunBrowseEditTests(int argc, char** argv);
+int RunHotkeyErrorTests(int argc, char** argv);
+int RunHotKeyConflictTests(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    int failed = 0;
+    for (auto* run : {RunBrowseEditTests, RunHotkeyErrorTests, RunHotKeyConflictTests})
+        failed += run(argc, argv);
+    return failed == 0 ? 0 : 1;
+}

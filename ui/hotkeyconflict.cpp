@@ -1,0 +1,58 @@
+#include "hotkeyconflict.h"
+
+#include "frmhotkeyerror.h"
+#include "syshotkey.h"
+
+#include <QMessageBox>
+#include <QString>
+
+namespace {
+
+constexpr std::string_view ConflictMessage =
+    "If you continue the hotkey combination for '%s' will not work.";
+
+std::string MessageNaming(const std::string& description) {
+    const std::size_t at = ConflictMessage.find("%s");
+    std::string message(ConflictMessage.substr(0, at));
+    message += description;
+    message += ConflictMessage.substr(at + 2);
+    return message;
+}
+
+} // namespace
+
+THotKeyConflictDialogs::THotKeyConflictDialogs(TfrmHotkeyError& form, QWidget* owner)
+    : FForm(form), FOwner(owner) {}
+
+bool THotKeyConflictDialogs::ConfirmConflict(const std::string& entry, const std::string& message) {
+    return FForm.ShowConflict(QString::fromStdString(entry), QString::fromStdString(message));
+}
+
+void THotKeyConflictDialogs::ReportRefused() {
+    QMessageBox box(QMessageBox::Information, "Hotkey combination error",
+                    "This hotkey combination is in use by another application.", QMessageBox::Ok,
+                    FOwner);
+    box.exec();
+}
+
+bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, int currentRow,
+                 TSysHotKey& registrar, THotKeyConflictPrompter& prompter) {
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const THotKeyEntry& other = rows[row];
+        if (row == currentRow || other.Hotkey != text || other.Active != ActiveYes)
+            continue;
+        // Activation registers in row order, and the desktop gives a combination to the
+        // first that asks: the later of the two is the one that will not work.
+        const THotKeyEntry& loser = row > currentRow || currentRow >= static_cast<int>(rows.size())
+                                        ? other
+                                        : rows[currentRow];
+        return prompter.ConfirmConflict(other.Description, MessageNaming(loser.Description));
+    }
+
+    const TSysHotKeyItem probe = registrar.AddEntry(
+        static_cast<std::uint8_t>(GetHotKeyKeyCode(text)), GetHotKeyModifiers(text));
+    if (!probe.Registered)
+        prompter.ReportRefused();
+    registrar.DeleteEntry(registrar.EntryCount() - 1);
+    return probe.Registered;
+}
