@@ -113,6 +113,8 @@ bool HandedToRunningInstance(QDBusConnection bus) {
 
 // Returns the exit status of the tray program.
 int RunTrayProgram(QApplication& application, bool busAvailable) {
+    // From the start, so a signal before the window exists still ends the program cleanly.
+    TTerminationSignals termination;
     TInstanceService instance(QDBusConnection::sessionBus());
     if (busAvailable) {
         QString error;
@@ -165,7 +167,6 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     form.SetAboutBox(&about);
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
-    TTerminationSignals termination;
     termination.OnSignal(&form, [&form] { form.Terminate(); });
 
     if (busAvailable) {
