@@ -5,14 +5,17 @@
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
+#include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
 #include "instanceservice.h"
 #include "journalplayerx11.h"
 #include "keyboardx11.h"
 #include "keyplayback.h"
+#include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
 #include "processlauncher.h"
 #include "programpaths.h"
+#include "programresources.h"
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
@@ -29,6 +32,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -105,6 +109,28 @@ void SayRunningAlone(const QString& why) {
               << "): single instance and the private messages are off\n";
 }
 
+// QUORVANE_TRAY_LOG=FILE: every call to the tray is appended to FILE, for debugging the icon.
+std::unique_ptr<TLoggingTrayService> OpenTrayLog(TTrayService& tray) {
+    const char* fileName = std::getenv("QUORVANE_TRAY_LOG");
+    if (!fileName || !*fileName)
+        return nullptr;
+    std::string error;
+    auto log = TLoggingTrayService::Open(fileName, tray, error);
+    if (!log) {
+        std::cerr << "quorvane: no tray log: " << error << '\n';
+        return nullptr;
+    }
+    log->NamePicture("TRAYICON", ProgramResources::Bytes(ProgramResources::TrayIcon));
+    log->NamePicture("MAINICON", ProgramResources::Bytes(ProgramResources::MainIcon));
+    return log;
+}
+
+void NameAnimationFrames(TLoggingTrayService& log, TAnimatedTrayIcon& trayIcon) {
+    const TAnimatedIcons& animation = trayIcon.Animation();
+    for (int frame = 0; frame < animation.Count(); ++frame)
+        log.NamePicture("frame" + std::to_string(frame), animation.Frames(frame).Bytes());
+}
+
 // Asks the running instance, if any, to show its editor. True when one answered.
 bool HandedToRunningInstance(QDBusConnection bus) {
     const auto reply = SendInstanceMessage(bus, WM_SHOWEDITOR, ShowEditorKey, 0);
@@ -137,7 +163,9 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
 
     TQtMessageWindows windows;
     TX11HotKeyService hotKeys(windows);
-    TQtSystemTray tray(windows);
+    TQtSystemTray qtTray(windows);
+    const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
+    TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
     TAtomicFileStore store;
     const auto dataHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
@@ -162,9 +190,13 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); },
-                         ProgramBasePath()});
+                         ProgramBasePath(), store});
     TfrmAbout about(launcher);
     form.SetAboutBox(&about);
+    TfrmHotkeyError hotkeyError(form.Execution());
+    form.SetConflictDialog(&hotkeyError);
+    if (trayLog)
+        NameAnimationFrames(*trayLog, form.TrayIcon());
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
     termination.OnSignal(&form, [&form] { form.Terminate(); });

@@ -1,17 +1,32 @@
 #include "frmhotkeyedit.h"
 
 #include "activation.h"
+#include "browseedit.h"
 #include "definitionfile.h"
+#include "entrylist.h"
+#include "frmhotkeyerror.h"
 #include "programresources.h"
+#include "toolbarpictures.h"
 #include "trayiconsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,9 +37,104 @@ constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr int HelpContextEditor = 3;
 constexpr char HelpEditorWindow[] = "EditWnd";
 
+const QString Caption = "Win Quorvane v1.3";
+const QString EditCaption = "Edit hotkey";
+const QString AddCaption = "Add hotkey";
 constexpr int GroupHeight = 141;
+constexpr int PanelBorder = 4;
+constexpr int ButtonSize = 50;
+constexpr int ButtonMargin = 2;
+constexpr int SeparatorWidth = 6;
+
+const QString OpenFileFilter =
+    "Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|Multimedia "
+    "Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u|All Files (*.*)|*.*";
+
+// "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
+// brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
+QStringList NameFilters(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        if (name.endsWith(')') && name.contains(" ("))
+            name.truncate(name.lastIndexOf(" ("));
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        std::replace(patterns.begin(), patterns.end(), QString("*.*"), QString("*"));
+        filters << name + " (" + patterns.join(' ') + ")";
+    }
+    return filters;
+}
+
+// The button bar's fixed geometry: buttons 2 pixels in from the edges, 6-pixel separators.
+class TButtonBarMetrics : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_ToolBarFrameWidth:
+        case PM_ToolBarItemSpacing:
+            return 0;
+        case PM_ToolBarItemMargin:
+            return ButtonMargin;
+        case PM_ToolBarSeparatorExtent:
+            return SeparatorWidth;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, QPoint topLeft,
+              QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    label->adjustSize();
+    label->move(topLeft);
+    return label;
+}
+
+template <typename TControl> TControl* Control(QWidget* parent, const char* name, QRect geometry) {
+    auto* control = new TControl(parent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* box = Control<QCheckBox>(parent, name, geometry);
+    box->setText(text);
+    return box;
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
+
+TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
+    QMessageBox box(QMessageBox::Question, Caption, "Hotkey have changed. Save changes?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FOwner);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TSaveAnswer::Yes;
+    case QMessageBox::No:
+        return TSaveAnswer::No;
+    default:
+        return TSaveAnswer::Cancel;
+    }
+}
+
+void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const std::string& error) {
+    QMessageBox box(QMessageBox::Warning, Caption,
+                    "The hotkeys could not be saved to " + QString::fromStdString(fileName) +
+                        ".\n\n" + QString::fromStdString(error) +
+                        "\n\nYour changes are kept and not yet in use.",
+                    QMessageBox::Ok, FOwner);
+    box.exec();
+}
 
 TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -35,21 +145,18 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FHotKey(services.Windows, services.HotKeys, this),
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
-                 IniFileName(services.ProgramBase)) {
+                 IniFileName(services.ProgramBase)),
+      FFiles(services.Files) {
     setObjectName("frmHotkeyEdit");
-    setWindowTitle("Win Quorvane v1.3");
-    resize(ClientWidth, ClientHeight);
-    setMinimumSize(MinTrackWidth, MinTrackHeight);
+    setWindowTitle(Caption);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    setFont(font);
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
-    auto* grpHotkey = new QGroupBox("Edit hotkey", this);
-    grpHotkey->setObjectName("grpHotkey");
-    grpHotkey->setGeometry(0, ClientHeight - GroupHeight, ClientWidth, GroupHeight);
-    chkShowIcon = new QCheckBox("Show icon on Windows &taskbar", grpHotkey);
-    chkShowIcon->setObjectName("chkShowIcon");
-    chkShowIcon->setGeometry(12, 120, 237, 17);
-    chkShowIcon->setChecked(true);
-    connect(chkShowIcon, &QCheckBox::clicked, this,
-            [this](bool checked) { FTrayIcon.SetActive(checked); });
+    CreateControls();
 
     FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
     FHotKey.SetActive(true);
@@ -70,17 +177,14 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     connect(&FTrayMenu, &TTrayMenu::ExitClicked, this, &TfrmHotkeyEdit::Exit);
     connect(&FTrayMenu, &TTrayMenu::HotKeyItemClicked, this,
             [this](int tag) { FExecution.ExecuteCommand(tag); });
+    ConnectHandlers();
 
     // Key preview: F1 reaches the window whichever of its controls has the focus.
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
     LoadEntries();
-    const auto activated = ActivateDefinitions(FDefinitionFile, FCommands, FHotKey, FTrayMenu);
-    if (activated.Load.Status == TLoadStatus::Damaged ||
-        activated.Load.Status == TLoadStatus::NotOpened)
-        qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
-                                     << QString::fromStdString(activated.Load.Error);
+    ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
     FExecution.ReadBrowserPath();
 }
@@ -89,13 +193,425 @@ TfrmHotkeyEdit::~TfrmHotkeyEdit() {
     qApp->removeEventFilter(this);
 }
 
+void TfrmHotkeyEdit::CreateControls() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnlTop");
+    panel->setGeometry(0, 0, ClientWidth, ClientHeight - GroupHeight);
+    CreateToolbar(panel);
+
+    lvwHotkeys = new TEntryList(panel);
+    lvwHotkeys->setObjectName("lvwHotkeys");
+    const int listTop = tbrEditor->geometry().bottom() + 1;
+    lvwHotkeys->setGeometry(PanelBorder, listTop, ClientWidth - 2 * PanelBorder,
+                            panel->height() - PanelBorder - listTop);
+    lvwHotkeys->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    CreateGroup();
+
+    opdOpenFile = new QFileDialog(this, "Select Program to Run");
+    opdOpenFile->setObjectName("opdOpenFile");
+    opdOpenFile->setFileMode(QFileDialog::ExistingFile);
+    opdOpenFile->setAcceptMode(QFileDialog::AcceptOpen);
+    opdOpenFile->setNameFilters(NameFilters(OpenFileFilter));
+    be1->SetDialog(opdOpenFile);
+    edtCommandLine->SetDialog(opdOpenFile);
+
+    QWidget* order[] = {lvwHotkeys,    edtDescription, cboActions, cboParams, chkCtrl,     chkAlt,
+                        chkShift,      chkWin,         cboHotkey,  chkActive, chkShowIcon, be1,
+                        edtCommandLine};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TfrmHotkeyEdit::CreateToolbar(QWidget* panel) {
+    tbrEditor = new QToolBar("Quorvane", panel);
+    tbrEditor->setObjectName("tbrEditor");
+    tbrEditor->setMovable(false);
+    tbrEditor->setFloatable(false);
+    auto* metrics = new TButtonBarMetrics;
+    metrics->setParent(tbrEditor);
+    tbrEditor->setStyle(metrics);
+    tbrEditor->setGeometry(PanelBorder, PanelBorder, ClientWidth - 2 * PanelBorder,
+                           ButtonSize + 2 * ButtonMargin);
+    tbrEditor->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
+
+    struct TButtonSpec {
+        const char* Name;
+        TToolbarPicture Picture;
+        void (TfrmHotkeyEdit::*Click)();
+    };
+    const TButtonSpec buttons[] = {
+        {"ToolbarButton971", TToolbarPicture::Add, &TfrmHotkeyEdit::ToolbarButton971Click},
+        {"ToolbarButton972", TToolbarPicture::Delete, &TfrmHotkeyEdit::ToolbarButton972Click},
+        {"btnApply", TToolbarPicture::Apply, &TfrmHotkeyEdit::btnApplyClick},
+        {"ToolbarButton974", TToolbarPicture::Close, &TfrmHotkeyEdit::ToolbarButton974Click},
+        {"ToolbarButton973", TToolbarPicture::BrowserPath, &TfrmHotkeyEdit::ToolbarButton973Click},
+        {"ToolbarButton976", TToolbarPicture::Help, &TfrmHotkeyEdit::ToolbarButton976Click},
+    };
+    for (const TButtonSpec& spec : buttons) {
+        if (spec.Picture != TToolbarPicture::Add)
+            tbrEditor->widgetForAction(tbrEditor->addSeparator())->setStyle(metrics);
+        auto* button = new QToolButton(tbrEditor);
+        button->setObjectName(spec.Name);
+        button->setIcon(ToolbarPicture(spec.Picture));
+        button->setIconSize(tbrEditor->iconSize());
+        button->setFixedSize(ButtonSize, ButtonSize);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        tbrEditor->addWidget(button);
+        connect(button, &QToolButton::clicked, this, spec.Click);
+        if (spec.Click == &TfrmHotkeyEdit::btnApplyClick)
+            btnApply = button;
+    }
+    btnApply->setEnabled(false);
+}
+
+void TfrmHotkeyEdit::CreateGroup() {
+    grpHotkey = new QGroupBox(EditCaption, this);
+    grpHotkey->setObjectName("grpHotkey");
+    grpHotkey->setGeometry(0, ClientHeight - GroupHeight, ClientWidth, GroupHeight);
+    QWidget* g = grpHotkey;
+
+    edtDescription = Control<QLineEdit>(g, "edtDescription", {84, 16, 437, 21});
+    Label(g, "lblDescription", "&Description:", {12, 20}, edtDescription);
+
+    cboActions = Control<QComboBox>(g, "cboActions", {84, 43, 437, 21});
+    for (std::string_view name : ActionNames)
+        cboActions->addItem(Text(name));
+    Label(g, "lblAction", "A&ction:", {12, 47}, cboActions);
+
+    cboParams = Control<QComboBox>(g, "cboParams", {84, 69, 437, 21});
+    for (const TExitWindowsOption& option : ExitWindowsOptions)
+        cboParams->addItem(Text(option.Name));
+    cboParams->setCurrentIndex(0);
+    be1 = Control<TBrowseEdit>(g, "be1", {84, 69, 437, 21});
+    edtCommandLine = Control<TBrowseEdit>(g, "edtCommandLine", {84, 69, 437, 21});
+    lblCommandLine = Label(g, "lblCommandLine", "Co&mmandline:", {12, 73}, edtCommandLine);
+
+    chkShift = CheckBox(g, "chkShift", "Shift", {85, 98, 41, 17});
+    chkCtrl = CheckBox(g, "chkCtrl", "Ctrl", {132, 98, 41, 17});
+    chkAlt = CheckBox(g, "chkAlt", "Alt", {180, 98, 41, 17});
+    chkWin = CheckBox(g, "chkWin", "Win", {220, 98, 41, 17});
+    lblHotkey = Label(g, "lblHotkey", "&Hotkey:", {12, 100}, chkCtrl);
+    lblHotkey->installEventFilter(this);
+    cboHotkey = Control<QComboBox>(g, "cboHotkey", {276, 96, 117, 21});
+    for (const TKeyName& key : KeyNames)
+        cboHotkey->addItem(Text(key.Name));
+    cboHotkey->setCurrentIndex(-1);
+    chkActive = CheckBox(g, "chkActive", "H&otkey is active", {420, 98, 97, 17});
+
+    chkShowIcon = CheckBox(g, "chkShowIcon", "Show icon on Windows &taskbar", {12, 120, 237, 17});
+    chkShowIcon->setChecked(true);
+}
+
+void TfrmHotkeyEdit::ConnectHandlers() {
+    connect(chkShowIcon, &QCheckBox::clicked, this,
+            [this](bool checked) { FTrayIcon.SetActive(checked); });
+    connect(lvwHotkeys, &TEntryList::Clicked, this, &TfrmHotkeyEdit::lvwHotkeysClick);
+    connect(lvwHotkeys, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { FTrayMenu.popup(lvwHotkeys->viewport()->mapToGlobal(at)); });
+    // Edits and check boxes report changes made by code too; the loading flag quiets them.
+    connect(edtDescription, &QLineEdit::textChanged, this, &TfrmHotkeyEdit::edtDescriptionChange);
+    connect(edtCommandLine, &QLineEdit::textChanged, this, &TfrmHotkeyEdit::edtCommandLineChange);
+    connect(be1, &QLineEdit::textChanged, this, &TfrmHotkeyEdit::be1Change);
+    connect(chkActive, &QCheckBox::toggled, this, &TfrmHotkeyEdit::chkActiveClick);
+    // Combos report only what the user chose.
+    connect(cboActions, &QComboBox::activated, this, &TfrmHotkeyEdit::cboActionsClick);
+    connect(cboParams, &QComboBox::activated, this, &TfrmHotkeyEdit::cboParamsClick);
+    for (QCheckBox* box : {chkCtrl, chkAlt, chkShift, chkWin})
+        connect(box, &QCheckBox::toggled, this, &TfrmHotkeyEdit::chkCtrlClick);
+    connect(cboHotkey, &QComboBox::activated, this, &TfrmHotkeyEdit::chkCtrlClick);
+}
+
+void TfrmHotkeyEdit::SetConflictDialog(TfrmHotkeyError* conflictDialog) {
+    FConflictDialog = conflictDialog;
+    FConflictDialogs =
+        conflictDialog ? std::make_unique<THotKeyConflictDialogs>(*conflictDialog, this) : nullptr;
+    FConflictPrompter = FConflictDialogs.get();
+}
+
+void TfrmHotkeyEdit::SetPrompter(TEditorPrompter* prompter) {
+    FPrompter = prompter ? prompter : &FMessageBoxes;
+}
+
+std::vector<THotKeyEntry> TfrmHotkeyEdit::Entries() const {
+    return lvwHotkeys->Rows();
+}
+
+int TfrmHotkeyEdit::CurrentRow() const {
+    return FCurrent ? lvwHotkeys->Position(FCurrent) : -1;
+}
+
 void TfrmHotkeyEdit::LoadEntries() {
-    FEntries.clear();
-    LoadDefinitionFile(FDefinitionFile, FEntries);
+    const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
+    lvwHotkeys->BeginUpdate();
+    std::vector<THotKeyEntry> read;
+    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read);
+    // A file that cannot be opened leaves the list as it was.
+    if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
+        FCurrent = nullptr;
+        lvwHotkeys->clear();
+        for (const THotKeyEntry& entry : read)
+            FCurrent = lvwHotkeys->AddRow(entry);
+    }
+    if (const int count = lvwHotkeys->RowCount(); count > 0) {
+        lvwHotkeys->SelectRow(lvwHotkeys->Row(std::min(remembered, count - 1)));
+        lvwHotkeysClick();
+        SetChanged(false);
+    } else {
+        ToolbarButton971Click();
+    }
+    lvwHotkeys->EndUpdate();
+}
+
+void TfrmHotkeyEdit::ActivateDefinitions() {
+    const auto activated = ::ActivateDefinitions(FDefinitionFile, FCommands, FHotKey, FTrayMenu);
+    if (activated.Load.Status == TLoadStatus::Damaged ||
+        activated.Load.Status == TLoadStatus::NotOpened)
+        qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
+                                     << QString::fromStdString(activated.Load.Error);
+}
+
+bool TfrmHotkeyEdit::ApplyChanges() {
+    const TFileResult saved = SaveDefinitionFile(FDefinitionFile, lvwHotkeys->Rows(), FFiles);
+    if (!saved.Ok) {
+        // Unsaved edits stay, and so does the changed state that keeps them from being lost.
+        FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
+        return false;
+    }
+    SetChanged(false);
+    ActivateDefinitions();
+    return true;
+}
+
+void TfrmHotkeyEdit::lvwHotkeysClick() {
+    const QList<QTreeWidgetItem*> selected = lvwHotkeys->selectedItems();
+    if (!selected.isEmpty()) {
+        FCurrent = selected.front();
+        grpHotkey->setTitle(EditCaption);
+        ShowEntry();
+    } else if (FCurrent) {
+        lvwHotkeys->SelectRow(FCurrent);
+    }
+}
+
+void TfrmHotkeyEdit::ShowEntry() {
+    FLoading = true;
+    const THotKeyEntry entry = TEntryList::Entry(FCurrent);
+    edtDescription->setText(QString::fromStdString(entry.Description));
+    cboActions->setCurrentIndex(
+        cboActions->findText(QString::fromStdString(entry.Action), Qt::MatchFixedString));
+    const QString target = QString::fromStdString(entry.Target);
+    switch (cboActions->currentIndex()) {
+    case int(THotKeyAction::haExecuteProgram):
+        edtCommandLine->setText(target);
+        break;
+    case int(THotKeyAction::haPlayMultimedia):
+        be1->setText(target);
+        break;
+    case int(THotKeyAction::haExitWindows):
+        cboParams->setCurrentIndex(cboParams->findText(target, Qt::MatchFixedString));
+        break;
+    default:
+        // The hidden target controls keep what they showed last.
+        break;
+    }
+    UpdateTargetControls();
+    ShowHotKey();
+    chkActive->setChecked(entry.Active == ActiveYes);
+    FLoading = false;
+}
+
+void TfrmHotkeyEdit::UpdateTargetControls() {
+    const int action = cboActions->currentIndex();
+    edtCommandLine->setVisible(action == int(THotKeyAction::haExecuteProgram));
+    be1->setVisible(action == int(THotKeyAction::haPlayMultimedia));
+    cboParams->setVisible(action == int(THotKeyAction::haExitWindows));
+    lblCommandLine->setVisible(action <= int(THotKeyAction::haExitWindows));
+    switch (action) {
+    case int(THotKeyAction::haExecuteProgram):
+        lblCommandLine->setText("Co&mmandline:");
+        lblCommandLine->setBuddy(edtCommandLine);
+        break;
+    case int(THotKeyAction::haPlayMultimedia):
+        lblCommandLine->setText("&Target:");
+        lblCommandLine->setBuddy(be1);
+        break;
+    case int(THotKeyAction::haExitWindows):
+        lblCommandLine->setText("Para&meters");
+        lblCommandLine->setBuddy(cboParams);
+        break;
+    default:
+        break;
+    }
+    lblCommandLine->adjustSize();
+}
+
+void TfrmHotkeyEdit::ComposeHotKey() {
+    if (!FCurrent || FLoading)
+        return;
+    const std::string key =
+        cboHotkey->currentIndex() < 0 ? std::string() : cboHotkey->currentText().toStdString();
+    const std::string text = FormatHotKeyText(chkCtrl->isChecked(), chkAlt->isChecked(),
+                                              chkShift->isChecked(), chkWin->isChecked(), key);
+    const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
+                                                           FHotKey, *FConflictPrompter);
+    if (accepted) {
+        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, QString::fromStdString(text));
+        SetChanged(true);
+    } else {
+        FLoading = true;
+        ShowHotKey();
+        FLoading = false;
+    }
+}
+
+void TfrmHotkeyEdit::ShowHotKey() {
+    const std::string text = FCurrent->text(TEntryList::colHotkey).toStdString();
+    auto has = [&](std::string_view word) { return text.find(word) != std::string::npos; };
+    chkCtrl->setChecked(has("Ctrl"));
+    chkAlt->setChecked(has("Alt"));
+    chkShift->setChecked(has("Shift"));
+    chkWin->setChecked(has("Win"));
+    const QString key = QString::fromStdString(GetHotKeyKeyName(text));
+    cboHotkey->setCurrentIndex(key.isEmpty() ? -1 : cboHotkey->findText(key, Qt::MatchFixedString));
+}
+
+void TfrmHotkeyEdit::SetChanged(bool value) {
+    if (value == FChanged)
+        return;
+    FChanged = value;
+    // No hot key may fire while the edits differ from what is registered.
+    if (value)
+        FHotKey.ClearEntries();
+    btnApply->setEnabled(value);
+}
+
+void TfrmHotkeyEdit::edtDescriptionChange(const QString& text) {
+    if (!FCurrent || FLoading)
+        return;
+    lvwHotkeys->SetDescription(FCurrent, text);
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::edtCommandLineChange(const QString& text) {
+    if (!FCurrent || FLoading)
+        return;
+    lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, text);
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::be1Change(const QString& text) {
+    if (!FCurrent || FLoading)
+        return;
+    lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, text);
+    SetChanged(true);
+}
+
+// Ticking the box runs no conflict test.
+void TfrmHotkeyEdit::chkActiveClick(bool checked) {
+    if (!FCurrent || FLoading)
+        return;
+    lvwHotkeys->SetField(FCurrent, TEntryList::colActive, Text(ActiveText(checked)));
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::cboActionsClick(int index) {
+    if (!FCurrent)
+        return;
+    const QString action = cboActions->itemText(index);
+    if (FCurrent->text(TEntryList::colAction) == action)
+        return;
+    lvwHotkeys->SetField(FCurrent, TEntryList::colAction, action);
+    // The hidden controls may still hold an earlier entry's target; that becomes this one's.
+    QString target;
+    switch (index) {
+    case int(THotKeyAction::haExecuteProgram):
+        target = edtCommandLine->text();
+        break;
+    case int(THotKeyAction::haPlayMultimedia):
+        target = be1->text();
+        break;
+    case int(THotKeyAction::haExitWindows):
+        target = cboParams->currentText();
+        break;
+    default:
+        break;
+    }
+    lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, target);
+    SetChanged(true);
+    UpdateTargetControls();
+}
+
+void TfrmHotkeyEdit::cboParamsClick(int index) {
+    if (!FCurrent)
+        return;
+    const QString option = cboParams->itemText(index);
+    if (FCurrent->text(TEntryList::colTarget) == option)
+        return;
+    lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, option);
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::chkCtrlClick() {
+    ComposeHotKey();
+}
+
+void TfrmHotkeyEdit::ToolbarButton971Click() {
+    FCurrent =
+        lvwHotkeys->AddRow({"", std::string(ActionNames[0]), "", "", std::string(ActiveYes)});
+    grpHotkey->setTitle(AddCaption);
+    ShowEntry();
+    lvwHotkeys->SelectRow(FCurrent);
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::ToolbarButton972Click() {
+    if (!FCurrent)
+        return;
+    delete std::exchange(FCurrent, nullptr);
+    if (lvwHotkeys->RowCount() == 0) {
+        ToolbarButton971Click();
+        return;
+    }
+    lvwHotkeys->SelectRow(lvwHotkeys->Row(0));
+    lvwHotkeysClick();
+    SetChanged(true);
+}
+
+void TfrmHotkeyEdit::btnApplyClick() {
+    ApplyChanges();
+}
+
+void TfrmHotkeyEdit::ToolbarButton974Click() {
+    close();
+}
+
+void TfrmHotkeyEdit::ToolbarButton973Click() {
+    if (FConflictDialog)
+        FConflictDialog->ShowBrowserPath();
+}
+
+void TfrmHotkeyEdit::ToolbarButton976Click() {
+    ShowHelpContents();
 }
 
 bool TfrmHotkeyEdit::FormCloseQuery() {
-    return true; // no unapplied edits
+    if (!FChanged)
+        return true;
+    switch (FPrompter->AskSaveChanges()) {
+    case TSaveAnswer::Yes:
+        // A failed save keeps the window and the edits: ending now would lose them.
+        return ApplyChanges();
+    case TSaveAnswer::No:
+        SetChanged(false);
+        LoadEntries();
+        ActivateDefinitions();
+        return true;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TfrmHotkeyEdit::WindowProcedure(TMessage& message) {
@@ -160,6 +676,11 @@ void TfrmHotkeyEdit::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmHotkeyEdit::eventFilter(QObject* watched, QEvent* event) {
+    // A label's accelerator would click a check box buddy; this one only moves the focus.
+    if (watched == lblHotkey && event->type() == QEvent::Shortcut) {
+        chkCtrl->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         // The first delivery only: an ignored key goes on to the parents.
         QWidget* first = focusWidget() ? focusWidget() : this;

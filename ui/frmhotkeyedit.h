@@ -3,7 +3,9 @@
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
+#include "filestore.h"
 #include "helpviewer.h"
+#include "hotkeyconflict.h"
 #include "hotkeyentry.h"
 #include "messagewindows.h"
 #include "syshotkey.h"
@@ -12,11 +14,23 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QDialog;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+class TBrowseEdit;
+class TEntryList;
+class TfrmHotkeyError;
 class THotKeyService;
 class TKeyboard;
 class TTrayService;
@@ -34,6 +48,29 @@ struct TfrmHotkeyEditServices {
     TKeyStringPlayer PlayKeys;
     // The base of the definition, INI and help file names.
     std::string ProgramBase;
+    // Where the definition file is written.
+    TFileStore& Files;
+};
+
+enum class TSaveAnswer { Yes, No, Cancel };
+
+// The editor's own questions and reports, answered by the user in message boxes.
+class TEditorPrompter {
+public:
+    virtual ~TEditorPrompter() = default;
+    // Unapplied edits at a close: save, discard or stay.
+    virtual TSaveAnswer AskSaveChanges() = 0;
+    virtual void ReportSaveFailed(const std::string& fileName, const std::string& error) = 0;
+};
+
+class TEditorMessageBoxes : public TEditorPrompter {
+public:
+    explicit TEditorMessageBoxes(QWidget* owner) : FOwner(owner) {}
+    TSaveAnswer AskSaveChanges() override;
+    void ReportSaveFailed(const std::string& fileName, const std::string& error) override;
+
+private:
+    QWidget* FOwner;
 };
 
 // The main window: the hot key editor, hidden while the program sits in the tray. It owns the
@@ -44,8 +81,6 @@ class TfrmHotkeyEdit : public QWidget, public TTrayIconStyleSwitch, public TProg
 public:
     static constexpr int ClientWidth = 543;
     static constexpr int ClientHeight = 373;
-    static constexpr int MinTrackWidth = 411;
-    static constexpr int MinTrackHeight = 244;
 
     explicit TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent = nullptr);
     ~TfrmHotkeyEdit() override;
@@ -60,6 +95,12 @@ public:
     void ShowAboutBox();
     // The about box is made after the main window and outlives it.
     void SetAboutBox(QDialog* aboutBox) { FAboutBox = aboutBox; }
+    // Made after the about box; asks about conflicts and is the browser path dialog.
+    void SetConflictDialog(TfrmHotkeyError* conflictDialog);
+    // Answers the conflict questions instead of the conflict dialog.
+    void SetConflictPrompter(THotKeyConflictPrompter* prompter) { FConflictPrompter = prompter; }
+    // Answers the editor's questions instead of message boxes; nullptr restores them.
+    void SetPrompter(TEditorPrompter* prompter);
 
     // The Exit command: ends the program once the close question lets it.
     void Exit();
@@ -68,7 +109,11 @@ public:
     bool ExitRequested() const { return FExitRequested; }
 
     const TCommandList& Commands() const { return FCommands; }
-    const std::vector<THotKeyEntry>& Entries() const { return FEntries; }
+    // The entries in row order.
+    std::vector<THotKeyEntry> Entries() const;
+    // The row the edit controls show and change; -1 only while there is none.
+    int CurrentRow() const;
+    bool Changed() const { return FChanged; }
     TSysHotKey& HotKey() { return FHotKey; }
     TAnimatedTrayIcon& TrayIcon() { return FTrayIcon; }
     TTrayMenu& TrayMenu() { return FTrayMenu; }
@@ -89,9 +134,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads the definition file into the editor's list.
+    void CreateControls();
+    void CreateToolbar(QWidget* panel);
+    void CreateGroup();
+    void ConnectHandlers();
+
+    // Reads the definition file into the editor's list, with the steps before and after.
     void LoadEntries();
+    void ActivateDefinitions();
+    // Writes the file; on success clears the changed flag and activates. False when not saved.
+    bool ApplyChanges();
     void ShowHelpContext();
+
+    void lvwHotkeysClick();
+    void ShowEntry();
+    void UpdateTargetControls();
+    void ComposeHotKey();
+    void ShowHotKey();
+    void SetChanged(bool value);
+    void edtDescriptionChange(const QString& text);
+    void edtCommandLineChange(const QString& text);
+    void be1Change(const QString& text);
+    void chkActiveClick(bool checked);
+    void cboActionsClick(int index);
+    void cboParamsClick(int index);
+    void chkCtrlClick();
+    void ToolbarButton971Click();
+    void ToolbarButton972Click();
+    void btnApplyClick();
+    void ToolbarButton974Click();
+    void ToolbarButton973Click();
+    void ToolbarButton976Click();
 
     std::string FDefinitionFile;
     QString FHelpFile;
@@ -101,8 +174,36 @@ private:
     TAnimatedTrayIcon FTrayIcon;
     TCommandList FCommands;
     TCommandExecution FExecution;
-    std::vector<THotKeyEntry> FEntries;
-    QCheckBox* chkShowIcon;
+    TFileStore& FFiles;
+    TEditorMessageBoxes FMessageBoxes{this};
+    TEditorPrompter* FPrompter = &FMessageBoxes;
+    std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;
+    THotKeyConflictPrompter* FConflictPrompter = nullptr;
+    TfrmHotkeyError* FConflictDialog = nullptr;
     QDialog* FAboutBox = nullptr;
     bool FExitRequested = false;
+
+    QTreeWidgetItem* FCurrent = nullptr;
+    bool FLoading = false;
+    bool FChanged = false;
+
+    QToolBar* tbrEditor;
+    QToolButton* btnApply;
+    TEntryList* lvwHotkeys;
+    QGroupBox* grpHotkey;
+    QLineEdit* edtDescription;
+    QComboBox* cboActions;
+    QLabel* lblCommandLine;
+    QComboBox* cboParams;
+    TBrowseEdit* be1;
+    TBrowseEdit* edtCommandLine;
+    QLabel* lblHotkey;
+    QCheckBox* chkShift;
+    QCheckBox* chkCtrl;
+    QCheckBox* chkAlt;
+    QCheckBox* chkWin;
+    QComboBox* cboHotkey;
+    QCheckBox* chkActive;
+    QCheckBox* chkShowIcon;
+    QFileDialog* opdOpenFile;
 };

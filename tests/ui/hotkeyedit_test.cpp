@@ -1,6 +1,7 @@
-// The main window on the in-memory platform: its start, its private messages, its close rules
-// and what it does with the tray icon, the tray menu and the hot keys.
+// The main window on the in-memory platform: its start, its private messages, its close rules,
+// what it does with the tray icon, the tray menu and the hot keys, and the editor in it.
 #include "definitionfile.h"
+#include "dialogs_modal.h"
 #include "fakehotkeyservice.h"
 #include "fakekeyboard.h"
 #include "fakemessagewindows.h"
@@ -11,16 +12,28 @@
 #include "faketrash.h"
 #include "faketrayservice.h"
 #include "frmhotkeyedit.h"
+#include "frmhotkeyerror.h"
 #include "timerpool.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,20 +42,61 @@
 
 namespace {
 
-constexpr int VkK = 0x4B, VkJ = 0x4A;
+constexpr int VkK = 0x4B, VkJ = 0x4A, VkL = 0x4C, VkN = 0x4E;
 
-// A window whose close question gives the answer the test sets.
+// A window whose close question gives the answer the test sets, or asks its own question.
 class TAskingHotkeyEdit : public TfrmHotkeyEdit {
 public:
     using TfrmHotkeyEdit::TfrmHotkeyEdit;
     bool Answer = true;
+    bool OwnQuestion = false;
     int Asked = 0;
 
 protected:
     bool FormCloseQuery() override {
         ++Asked;
+        return OwnQuestion ? TfrmHotkeyEdit::FormCloseQuery() : Answer;
+    }
+};
+
+// Writes through to the disk, or fails every write with the error set.
+class TTestFileStore : public TFileStore {
+public:
+    TFileResult Replace(const std::string& path, std::string_view bytes) override {
+        ++Writes;
+        if (!FailWith.empty())
+            return {false, FailWith};
+        std::ofstream(path, std::ios::binary) << bytes;
+        return {};
+    }
+    std::string FailWith;
+    int Writes = 0;
+};
+
+class TScriptedPrompter : public TEditorPrompter {
+public:
+    TSaveAnswer AskSaveChanges() override {
+        ++Asked;
         return Answer;
     }
+    void ReportSaveFailed(const std::string& fileName, const std::string& error) override {
+        Failures.push_back({fileName, error});
+    }
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
+    int Asked = 0;
+    std::vector<std::pair<std::string, std::string>> Failures;
+};
+
+class TScriptedConflicts : public THotKeyConflictPrompter {
+public:
+    bool ConfirmConflict(const std::string& entry, const std::string& message) override {
+        Conflicts.push_back({entry, message});
+        return Continue;
+    }
+    void ReportRefused() override { ++Refused; }
+    bool Continue = false;
+    std::vector<std::pair<std::string, std::string>> Conflicts;
+    int Refused = 0;
 };
 
 class HotkeyEditTest : public testing::Test {
@@ -78,7 +132,7 @@ protected:
                                        Typed.push_back(keys);
                                        return std::uint8_t{0};
                                    },
-                                   Base()});
+                                   Base(), Files});
     }
 
     TWindowHandle TrayWindow() { return Form->TrayIcon().WindowHandle(); }
@@ -95,6 +149,7 @@ protected:
     TFakeTrash Trash;
     TFakeRecentDocuments Recent;
     TFakeProfileFile Profile;
+    TTestFileStore Files;
     std::vector<std::string> Typed;
     std::unique_ptr<TAskingHotkeyEdit> Form;
 };
@@ -107,7 +162,9 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->ExitRequested());
     EXPECT_EQ(Form->windowTitle(), "Win Quorvane v1.3");
-    EXPECT_EQ(Form->minimumSize(), QSize(411, 244));
+    // A fixed frame: never smaller than the 411 x 244 minimum.
+    EXPECT_EQ(Form->minimumSize(), QSize(543, 373));
+    EXPECT_EQ(Form->maximumSize(), QSize(543, 373));
     EXPECT_EQ(Form->size(), QSize(543, 373));
     EXPECT_EQ(Form->Entries().size(), 3u);
     ASSERT_EQ(Form->Commands().Count(), 2);
@@ -321,6 +378,608 @@ TEST_F(HotkeyEditTest, HelpItemOpensContentsAndF1OpensTheEditorTopicInEditWnd) {
     EXPECT_TRUE(topic->toPlainText().contains("Editor"));
 }
 
+// The editor side: a shown window on the usual file, its questions answered by the test.
+class EditorTest : public HotkeyEditTest {
+protected:
+    void Open() {
+        Start();
+        Form->OwnQuestion = true;
+        Form->SetPrompter(&Prompter);
+        Form->SetConflictPrompter(&Conflicts);
+        Form->ShowEditor();
+    }
+
+    template <typename T> T* Child(const char* name) {
+        auto* child = Form->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QTreeWidget* List() { return Child<QTreeWidget>("lvwHotkeys"); }
+    QLineEdit* Description() { return Child<QLineEdit>("edtDescription"); }
+    QCheckBox* Box(const char* name) { return Child<QCheckBox>(name); }
+    QComboBox* Combo(const char* name) { return Child<QComboBox>(name); }
+    bool Shown(const char* name) { return !Child<QWidget>(name)->isHidden(); }
+    bool ApplyEnabled() { return Child<QToolButton>("btnApply")->isEnabled(); }
+    QString GroupCaption() { return Child<QGroupBox>("grpHotkey")->title(); }
+
+    void ClickRow(int row) {
+        QTreeWidget* list = List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(row)).center());
+    }
+    // What a user's choice in the drop-down list does: the index, then the activation.
+    void Choose(const char* combo, const QString& text) {
+        QComboBox* box = Combo(combo);
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    THotKeyEntry Current() { return Form->Entries().at(Form->CurrentRow()); }
+    std::vector<std::string> Descriptions() {
+        std::vector<std::string> descriptions;
+        for (const THotKeyEntry& entry : Form->Entries())
+            descriptions.push_back(entry.Description);
+        return descriptions;
+    }
+    std::string FileBytes() {
+        std::string bytes;
+        ReadWholeFile(DefinitionFileName(Base()), bytes);
+        return bytes;
+    }
+    // The current row is the list's one selected row and its keyboard row.
+    void ExpectCurrentSelected() {
+        QTreeWidget* list = List();
+        ASSERT_GE(Form->CurrentRow(), 0);
+        QTreeWidgetItem* current = list->topLevelItem(Form->CurrentRow());
+        EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{current});
+        EXPECT_EQ(list->currentItem(), current);
+    }
+
+    const std::vector<THotKeyEntry> Usual = {
+        {"Editor", "Execute Program", "gedit notes.txt", "Ctrl+Alt+K", "Yes"},
+        {"Off", "Execute Program", "never", "Ctrl+Alt+L", "No"},
+        {"Signature", "Execute Program", "Kind regards~", "Ctrl+Alt+J", "Yes"},
+    };
+    TScriptedPrompter Prompter;
+    TScriptedConflicts Conflicts;
+};
+
+TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
+    Open();
+    EXPECT_EQ(Form->font().pointSize(), 8);
+    struct TPlace {
+        const char* Name;
+        QRect Geometry;
+    };
+    const TPlace places[] = {
+        {"tbrEditor", {4, 4, 535, 54}},
+        {"lvwHotkeys", {4, 58, 535, 170}},
+        {"grpHotkey", {0, 232, 543, 141}},
+        {"ToolbarButton971", {2, 2, 50, 50}},
+        {"ToolbarButton972", {58, 2, 50, 50}},
+        {"btnApply", {114, 2, 50, 50}},
+        {"ToolbarButton974", {170, 2, 50, 50}},
+        {"ToolbarButton973", {226, 2, 50, 50}},
+        {"ToolbarButton976", {282, 2, 50, 50}},
+        {"edtDescription", {84, 16, 437, 21}},
+        {"cboActions", {84, 43, 437, 21}},
+        {"cboParams", {84, 69, 437, 21}},
+        {"be1", {84, 69, 437, 21}},
+        {"edtCommandLine", {84, 69, 437, 21}},
+        {"chkShift", {85, 98, 41, 17}},
+        {"chkCtrl", {132, 98, 41, 17}},
+        {"chkAlt", {180, 98, 41, 17}},
+        {"chkWin", {220, 98, 41, 17}},
+        {"cboHotkey", {276, 96, 117, 21}},
+        {"chkActive", {420, 98, 97, 17}},
+        {"chkShowIcon", {12, 120, 237, 17}},
+    };
+    for (const TPlace& place : places)
+        EXPECT_EQ(Child<QWidget>(place.Name)->geometry(), place.Geometry) << place.Name;
+
+    struct TLabel {
+        const char* Name;
+        QPoint TopLeft;
+        QString Text;
+        const char* Buddy;
+    };
+    const TLabel labels[] = {
+        {"lblDescription", {12, 20}, "&Description:", "edtDescription"},
+        {"lblAction", {12, 47}, "A&ction:", "cboActions"},
+        {"lblCommandLine", {12, 73}, "Co&mmandline:", "edtCommandLine"},
+        {"lblHotkey", {12, 100}, "&Hotkey:", "chkCtrl"},
+    };
+    for (const TLabel& label : labels) {
+        auto* widget = Child<QLabel>(label.Name);
+        EXPECT_EQ(widget->pos(), label.TopLeft) << label.Name;
+        EXPECT_EQ(widget->text(), label.Text);
+        EXPECT_EQ(widget->buddy(), Child<QWidget>(label.Buddy)) << label.Name;
+    }
+    EXPECT_EQ(Box("chkActive")->text(), "H&otkey is active");
+    EXPECT_EQ(Combo("cboActions")->count(), 8);
+    EXPECT_EQ(Combo("cboActions")->itemText(7), "Clear Recent Docs");
+    EXPECT_EQ(Combo("cboParams")->currentText(), "Shutdown");
+    EXPECT_EQ(Combo("cboHotkey")->count(), 95);
+
+    // The focus chain over the group's controls in their tab order.
+    std::vector<std::string> chain;
+    for (QWidget* w = Description(); chain.size() < 12; w = w->nextInFocusChain())
+        if (w->parentWidget() == Child<QWidget>("grpHotkey") && w->focusPolicy() & Qt::TabFocus)
+            chain.push_back(w->objectName().toStdString());
+    EXPECT_EQ(chain,
+              (std::vector<std::string>{"edtDescription", "cboActions", "cboParams", "chkCtrl",
+                                        "chkAlt", "chkShift", "chkWin", "cboHotkey", "chkActive",
+                                        "chkShowIcon", "be1", "edtCommandLine"}));
+
+    auto* toolbar = Child<QToolBar>("tbrEditor");
+    EXPECT_EQ(toolbar->windowTitle(), "Quorvane");
+    EXPECT_FALSE(toolbar->isMovable());
+    QTreeWidget* list = List();
+    ASSERT_EQ(list->columnCount(), 5);
+    const std::pair<QString, int> columns[] = {
+        {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50}};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(list->headerItem()->text(column), columns[column].first);
+        EXPECT_EQ(list->columnWidth(column), columns[column].second);
+    }
+    EXPECT_FALSE(list->header()->sectionsClickable());
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    auto* dialog = Child<QFileDialog>("opdOpenFile");
+    EXPECT_EQ(dialog->windowTitle(), "Select Program to Run");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(
+        dialog->nameFilters(),
+        (QStringList{"Program Files (*.exe *.com)", "Batch Files (*.bat)",
+                     "Multimedia Files (*.wav *.mp3 *.mpg *.avi *.mid *.m3u)", "All Files (*)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), "Program Files (*.exe *.com)");
+}
+
+TEST_F(EditorTest, StartSelectsTheFirstFileRowAndFollowsItIntoTheSortedList) {
+    WriteDefinitions({
+        {"banana", "Execute Program", "b", "", "Yes"},
+        {"Banana", "Execute Program", "B", "", "Yes"},
+        {"apple", "Display About Box", "", "Ctrl+Shift+Win+F5", "No"},
+        {"Apple", "Execute Program", "A", "", "Yes"},
+    });
+    Open();
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"apple", "Apple", "banana", "Banana"}));
+    EXPECT_EQ(Current().Description, "banana");
+    ExpectCurrentSelected();
+    EXPECT_EQ(Description()->text(), "banana");
+    EXPECT_EQ(GroupCaption(), "Edit hotkey");
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_FALSE(ApplyEnabled());
+
+    ClickRow(0);
+    EXPECT_EQ(Form->CurrentRow(), 0);
+    EXPECT_EQ(Combo("cboActions")->currentText(), "Display About Box");
+    EXPECT_TRUE(Box("chkCtrl")->isChecked() && Box("chkShift")->isChecked() &&
+                Box("chkWin")->isChecked());
+    EXPECT_FALSE(Box("chkAlt")->isChecked());
+    EXPECT_EQ(Combo("cboHotkey")->currentText(), "F5");
+    EXPECT_FALSE(Box("chkActive")->isChecked());
+    EXPECT_FALSE(Form->Changed());
+}
+
+TEST_F(EditorTest, FirstStartWithoutAFileHoldsOneNewEntryReadyToApply) {
+    Open();
+    EXPECT_EQ(Form->Entries(), (std::vector<THotKeyEntry>{{"", "Execute Program", "", "", "Yes"}}));
+    EXPECT_EQ(Form->CurrentRow(), 0);
+    ExpectCurrentSelected();
+    EXPECT_TRUE(Form->Changed());
+    EXPECT_TRUE(ApplyEnabled());
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_TRUE(Shown("edtCommandLine"));
+    EXPECT_FALSE(Shown("be1") || Shown("cboParams"));
+    EXPECT_EQ(Child<QLabel>("lblCommandLine")->text(), "Co&mmandline:");
+    for (const char* name : {"chkCtrl", "chkAlt", "chkShift", "chkWin"})
+        EXPECT_FALSE(Box(name)->isChecked()) << name;
+    EXPECT_EQ(Combo("cboHotkey")->currentIndex(), -1);
+    EXPECT_TRUE(Box("chkActive")->isChecked());
+}
+
+TEST_F(EditorTest, TypingADescriptionMovesTheRowAtEveryKeystroke) {
+    WriteDefinitions(Usual);
+    Open();
+    ASSERT_EQ(Form->HotKey().EntryCount(), 2);
+    ClickRow(0);
+    struct TStep {
+        bool SelectAll;
+        QString Keys;
+        int Row;
+    };
+    const TStep steps[] = {
+        {true, "T", 2}, {false, "a", 2}, {true, "A", 0}, {false, "p", 0}, {true, "P", 1},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Keys.toStdString());
+        if (step.SelectAll)
+            Description()->selectAll();
+        QTest::keyClicks(Description(), step.Keys);
+        EXPECT_EQ(Form->CurrentRow(), step.Row);
+        EXPECT_EQ(Current().Description, Description()->text().toStdString());
+        EXPECT_EQ(Current().Target, "gedit notes.txt");
+        ExpectCurrentSelected();
+    }
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Off", "P", "Signature"}));
+    // The first edit took every hot key away.
+    EXPECT_TRUE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_TRUE(HotKeys.Registrations.empty());
+}
+
+TEST_F(EditorTest, OnlyAClickOnARowChangesTheCurrentEntry) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(2);
+    EXPECT_EQ(Current().Description, "Signature");
+
+    // The keyboard moves the highlight, but the controls go on editing the clicked entry.
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Up);
+    EXPECT_EQ(List()->currentItem(), List()->topLevelItem(1));
+    EXPECT_EQ(Form->CurrentRow(), 2);
+    QTest::keyClicks(Description(), "s");
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editor", "Off", "Signatures"}));
+
+    // A click on empty space selects the current entry again and changes nothing else.
+    Child<QToolButton>("ToolbarButton971")->click();
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    QTreeWidget* list = List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(20, list->viewport()->height() - 5));
+    EXPECT_EQ(Form->CurrentRow(), 3);
+    ExpectCurrentSelected();
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    ClickRow(0);
+    EXPECT_EQ(GroupCaption(), "Edit hotkey");
+}
+
+TEST_F(EditorTest, TheTargetControlFollowsTheAction) {
+    WriteDefinitions({{"Strange", "", "", "", "Yes"}});
+    Open();
+    // No action: no target control, but the label stays.
+    EXPECT_FALSE(Shown("edtCommandLine") || Shown("be1") || Shown("cboParams"));
+    EXPECT_TRUE(Shown("lblCommandLine"));
+
+    struct TCase {
+        const char* Action;
+        const char* Shown; // nullptr: none
+        const char* Label;
+    };
+    const TCase cases[] = {
+        {"Execute Program", "edtCommandLine", "Co&mmandline:"},
+        {"Play Multimedia or Internet", "be1", "&Target:"},
+        {"Exit Windows", "cboParams", "Para&meters"},
+        {"Display Quorvane Editor", nullptr, "Para&meters"},
+        {"Clear Recent Docs", nullptr, "Para&meters"},
+        {"Execute Program", "edtCommandLine", "Co&mmandline:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Action);
+        Choose("cboActions", c.Action);
+        EXPECT_EQ(Current().Action, c.Action);
+        for (const char* target : {"edtCommandLine", "be1", "cboParams"})
+            EXPECT_EQ(Shown(target), c.Shown && std::string(c.Shown) == target) << target;
+        auto* label = Child<QLabel>("lblCommandLine");
+        EXPECT_EQ(!label->isHidden(), c.Shown != nullptr);
+        EXPECT_EQ(label->text(), c.Label);
+        if (c.Shown) {
+            EXPECT_EQ(label->buddy(), Child<QWidget>(c.Shown));
+        }
+    }
+}
+
+TEST_F(EditorTest, ANewActionTakesItsTargetFromWhatTheHiddenControlsShowedLast) {
+    WriteDefinitions({
+        {"About", "Display About Box", "", "", "Yes"},
+        {"Editor", "Execute Program", "gedit notes.txt", "", "Yes"},
+        {"Restart", "Exit Windows", "Reboot", "", "Yes"},
+    });
+    Open();
+    ClickRow(0);
+    // The action the entry has already: nothing changes.
+    Choose("cboActions", "Display About Box");
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 3);
+
+    ClickRow(2);
+    EXPECT_EQ(Combo("cboParams")->currentText(), "Reboot");
+    ClickRow(1);
+    ClickRow(0);
+    const std::pair<const char*, const char*> choices[] = {
+        {"Execute Program", "gedit notes.txt"}, // another entry's target, shown earlier
+        {"Exit Windows", "Reboot"},
+        {"Quorvane Help", ""},
+    };
+    for (const auto& [action, target] : choices) {
+        Choose("cboActions", action);
+        EXPECT_EQ(Current().Target, target) << action;
+    }
+    EXPECT_TRUE(Form->Changed());
+
+    Choose("cboActions", "Exit Windows");
+    Choose("cboParams", "Log off");
+    EXPECT_EQ(Current().Target, "Log off");
+    EXPECT_EQ(Form->Entries()[2].Target, "Reboot");
+}
+
+TEST_F(EditorTest, AHotKeyIsStoredOnlyWhenTheCheckAcceptsIt) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(0);
+    // Reset on a conflict before any edit: nothing changes and the hot keys stay.
+    Choose("cboHotkey", "J");
+    ASSERT_EQ(Conflicts.Conflicts.size(), 1u);
+    EXPECT_EQ(Conflicts.Conflicts[0].first, "Signature");
+    EXPECT_EQ(Conflicts.Conflicts[0].second,
+              "If you continue the hotkey combination for 'Signature' will not work.");
+    EXPECT_EQ(Combo("cboHotkey")->currentText(), "K");
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+
+    ClickRow(1); // Off: Ctrl+Alt+L, inactive
+    Box("chkShift")->click();
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+Shift+L");
+    EXPECT_TRUE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_EQ(Conflicts.Conflicts.size(), 1u); // the probe decided
+
+    HotKeys.HoldElsewhere(MOD_CONTROL | MOD_ALT | MOD_SHIFT, VkN);
+    Choose("cboHotkey", "N");
+    EXPECT_EQ(Conflicts.Refused, 1);
+    EXPECT_EQ(Combo("cboHotkey")->currentText(), "L");
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+Shift+L");
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0); // the probe went again
+
+    Box("chkShift")->click();
+    Conflicts.Continue = true;
+    Choose("cboHotkey", "K");
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
+    EXPECT_EQ(Conflicts.Conflicts.back().second,
+              "If you continue the hotkey combination for 'Off' will not work.");
+
+    // A modifier without a key is a text of its own.
+    Child<QToolButton>("ToolbarButton971")->click();
+    Box("chkCtrl")->click();
+    EXPECT_EQ(Current().Hotkey, "Ctrl+");
+    EXPECT_EQ(List()->topLevelItem(Form->CurrentRow())->text(3), "Ctrl+");
+}
+
+TEST_F(EditorTest, TickingActiveRunsNoConflictTest) {
+    WriteDefinitions({
+        {"First", "Execute Program", "a", "Ctrl+Alt+K", "Yes"},
+        {"Second", "Execute Program", "b", "Ctrl+Alt+K", "No"},
+    });
+    Open();
+    ClickRow(1);
+    Box("chkActive")->click();
+    EXPECT_EQ(Current().Active, "Yes");
+    EXPECT_TRUE(Conflicts.Conflicts.empty());
+    Box("chkActive")->click();
+    EXPECT_EQ(Current().Active, "No");
+}
+
+TEST_F(EditorTest, AddAppendsAndDeleteFallsBackToTheFirstRowOrANewEntry) {
+    WriteDefinitions({Usual[0], Usual[2]});
+    Open();
+    ClickRow(1);
+    Child<QToolButton>("ToolbarButton971")->click();
+    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_EQ(Current(), (THotKeyEntry{"", "Execute Program", "", "", "Yes"}));
+    ExpectCurrentSelected();
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_EQ(Description()->text(), "");
+    EXPECT_TRUE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+
+    Child<QToolButton>("ToolbarButton972")->click();
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editor", "Signature"}));
+    EXPECT_EQ(Form->CurrentRow(), 0);
+    ExpectCurrentSelected();
+    EXPECT_EQ(GroupCaption(), "Edit hotkey");
+    EXPECT_EQ(Description()->text(), "Editor");
+
+    Child<QToolButton>("ToolbarButton972")->click();
+    Child<QToolButton>("ToolbarButton972")->click();
+    EXPECT_EQ(Form->Entries(), (std::vector<THotKeyEntry>{{"", "Execute Program", "", "", "Yes"}}));
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_TRUE(ApplyEnabled());
+}
+
+TEST_F(EditorTest, ApplyWritesTheRowsInOrderAndRegistersThemAgain) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(1);
+    Box("chkActive")->click();
+    // A new row that was never described stays last, in the file too.
+    Child<QToolButton>("ToolbarButton971")->click();
+    Child<QToolButton>("btnApply")->click();
+
+    const std::vector<THotKeyEntry> rows = Form->Entries();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.back().Description, "");
+    EXPECT_EQ(FileBytes(), EncodeDefinitionFile(rows));
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_FALSE(ApplyEnabled());
+    // The new row has no command line, so the pass takes the other three.
+    EXPECT_EQ(Form->HotKey().EntryCount(), 3);
+    ASSERT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkL));
+    Windows.DispatchPosted();
+    ASSERT_EQ(Launcher.Started.size(), 1u);
+    EXPECT_EQ(Launcher.Started[0], std::vector<std::string>{"never"});
+}
+
+TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
+    struct TCase {
+        TSaveAnswer Answer;
+        bool StaysOpen;
+        bool Saved;
+        int Registered;
+    };
+    const TCase cases[] = {
+        {TSaveAnswer::Cancel, true, false, 0},
+        {TSaveAnswer::No, false, false, 2},
+        {TSaveAnswer::Yes, false, true, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer));
+        Form.reset();
+        WriteDefinitions(Usual);
+        const std::string before = FileBytes();
+        Open();
+        Prompter.Asked = 0;
+        Prompter.Answer = c.Answer;
+        ClickRow(1);
+        Box("chkActive")->click();
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        ASSERT_NE(edited, Usual);
+
+        Child<QToolButton>("ToolbarButton974")->click();
+        EXPECT_EQ(Prompter.Asked, 1);
+        EXPECT_EQ(Form->isVisible(), c.StaysOpen);
+        EXPECT_EQ(Form->Changed(), c.StaysOpen);
+        EXPECT_EQ(Form->Entries(), c.Answer == TSaveAnswer::No ? Usual : edited);
+        EXPECT_EQ(FileBytes(), c.Saved ? EncodeDefinitionFile(edited) : before);
+        EXPECT_EQ(Form->HotKey().EntryCount(), c.Registered);
+        EXPECT_EQ(HotKeys.Registrations.size(), static_cast<std::size_t>(c.Registered));
+    }
+}
+
+TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(2);
+    Child<QToolButton>("ToolbarButton971")->click();
+    Prompter.Answer = TSaveAnswer::No;
+    Form->close();
+    EXPECT_EQ(Form->Entries(), Usual);
+    EXPECT_EQ(Form->CurrentRow(), 2);
+    ExpectCurrentSelected();
+    EXPECT_EQ(Description()->text(), "Signature");
+    EXPECT_EQ(GroupCaption(), "Edit hotkey");
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+}
+
+TEST_F(EditorTest, AFailedSaveSaysWhyAndKeepsTheEdits) {
+    WriteDefinitions(Usual);
+    const std::string before = FileBytes();
+    Open();
+    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+    Files.FailWith = DefinitionFileName(Base()) + ": No space left on device";
+    ClickRow(1);
+    Box("chkActive")->click();
+    const std::vector<THotKeyEntry> edited = Form->Entries();
+
+    Child<QToolButton>("btnApply")->click();
+    ASSERT_EQ(Prompter.Failures.size(), 1u);
+    EXPECT_EQ(Prompter.Failures[0].first, DefinitionFileName(Base()));
+    EXPECT_EQ(Prompter.Failures[0].second, Files.FailWith);
+    EXPECT_TRUE(Form->Changed());
+    EXPECT_TRUE(ApplyEnabled());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0); // no activation pass
+    EXPECT_EQ(Form->Commands().Count(), 2);
+    EXPECT_EQ(FileBytes(), before);
+
+    // Yes at the close question of Exit: the program must not end with the edits lost.
+    Prompter.Answer = TSaveAnswer::Yes;
+    Form->Exit();
+    EXPECT_EQ(Prompter.Failures.size(), 2u);
+    EXPECT_EQ(ending.count(), 0);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->Entries(), edited);
+
+    Files.FailWith.clear();
+    Form->close();
+    EXPECT_EQ(ending.count(), 1);
+    EXPECT_EQ(FileBytes(), EncodeDefinitionFile(edited));
+}
+
+TEST_F(EditorTest, TheRealDialogsAskAndAreAnswered) {
+    WriteDefinitions(Usual);
+    Open();
+    Form->SetPrompter(nullptr);
+    TfrmHotkeyError conflictDialog(Form->Execution());
+    Form->SetConflictDialog(&conflictDialog);
+
+    ClickRow(0);
+    {
+        QString entry;
+        TModalAnswer<TfrmHotkeyError> reset([&](TfrmHotkeyError& dialog) {
+            entry = dialog.findChild<QLabel*>("lblEntry")->text();
+            dialog.findChild<QPushButton*>("btnCancel")->click();
+        });
+        Choose("cboHotkey", "J");
+        EXPECT_TRUE(reset.Done());
+        EXPECT_EQ(entry, "Signature");
+        EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
+    }
+    {
+        QString caption;
+        TModalAnswer<TfrmHotkeyError> cancel([&](TfrmHotkeyError& dialog) {
+            caption = dialog.windowTitle();
+            dialog.reject();
+        });
+        Child<QToolButton>("ToolbarButton973")->click();
+        EXPECT_TRUE(cancel.Done());
+        EXPECT_EQ(caption, "Preview");
+    }
+
+    QTest::keyClicks(Description(), "!");
+    Files.FailWith = "disk full";
+    {
+        QString text;
+        TModalAnswer<QMessageBox> ok([&](QMessageBox& box) {
+            text = box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+        Child<QToolButton>("btnApply")->click();
+        EXPECT_TRUE(ok.Done());
+        EXPECT_TRUE(text.contains(QString::fromStdString(DefinitionFileName(Base()))));
+        EXPECT_TRUE(text.contains("disk full"));
+        EXPECT_TRUE(Form->Changed());
+    }
+    {
+        QString text, caption;
+        QMessageBox::Icon icon{};
+        QMessageBox::StandardButtons buttons;
+        TModalAnswer<QMessageBox> no([&](QMessageBox& box) {
+            text = box.text();
+            caption = box.windowTitle();
+            icon = box.icon();
+            buttons = box.standardButtons();
+            box.button(QMessageBox::No)->click();
+        });
+        Form->close();
+        EXPECT_TRUE(no.Done());
+        EXPECT_EQ(text, "Hotkey have changed. Save changes?");
+        EXPECT_EQ(caption, "Win Quorvane v1.3");
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_EQ(Form->Entries(), Usual);
+    }
+}
+
+TEST_F(EditorTest, TheListOpensTheTrayMenu) {
+    WriteDefinitions(Usual);
+    Open();
+    QTimer::singleShot(0, &Form->TrayMenu(), [this] {
+        EXPECT_TRUE(Form->TrayMenu().isVisible());
+        Form->TrayMenu().close();
+    });
+    emit List()->customContextMenuRequested(QPoint(10, 10));
+    QTest::qWait(20);
+    EXPECT_FALSE(Form->TrayMenu().isVisible());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -328,5 +987,7 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     QApplication application(argc, argv);
+    // Row order follows the user's locale; the tests fix one.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,176 @@
+// The editor used as a user would, on a real X server with openbox, trayer and a session bus:
+// keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
+// --tray. Screenshots of the editor and the conflict dialog go to the build folder.
+#include "definitionfile.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
+const QString EditorCaption = "Win Quorvane v1.3";
+const QString ConflictCaption = "Hotkey combination error";
+
+template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct TRun {
+    int Status = -1;
+    QString Output;
+};
+
+TRun RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+}
+
+bool Xdotool(const QStringList& arguments) {
+    return RunTool("xdotool", arguments).Status == 0;
+}
+
+QString VisibleWindow(const QString& caption) {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + caption + "$"})
+        .Output.section('\n', 0, 0);
+}
+
+bool InstanceRunning() {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
+}
+
+void Screenshot(const QString& name) {
+    EXPECT_EQ(RunTool("import", {"-window", "root", QString(QUORVANE_SHOT_DIR "/") + name}).Status,
+              0)
+        << name.toStdString();
+}
+
+class X11Editor : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Binary = Dir.filePath("quorvane");
+        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
+        Touched = Dir.filePath("touched");
+        QFile tsv(Dir.filePath("hotkeys.tsv"));
+        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
+        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
+                  "Other\tExecute Program\ttrue\tCtrl+Alt+J\tYes\n");
+        tsv.close();
+        ASSERT_EQ(RunTool(Binary, {"--import", tsv.fileName()}).Status, 0);
+
+        Program = std::make_unique<QProcess>();
+        Program->start(Binary, {});
+        ASSERT_TRUE(Program->waitForStarted());
+        ASSERT_TRUE(WaitFor(InstanceRunning));
+    }
+
+    void TearDown() override {
+        if (Program && Program->state() != QProcess::NotRunning) {
+            Program->terminate();
+            Program->waitForFinished();
+        }
+        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
+    }
+
+    // A click at a point of the window's client area.
+    static bool Click(const QString& window, int x, int y) {
+        return Xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y),
+                        "click", "1"});
+    }
+    static bool Keys(const QStringList& keys) {
+        QStringList arguments{"key", "--delay", "30"};
+        return Xdotool(arguments + keys);
+    }
+    static bool Type(const QString& text) { return Xdotool({"type", "--delay", "30", text}); }
+
+    std::vector<THotKeyEntry> Saved() const {
+        std::vector<THotKeyEntry> entries;
+        LoadDefinitionFile(DefinitionFileName(Binary.toStdString()), entries);
+        return entries;
+    }
+
+    QTemporaryDir Dir;
+    QString Binary;
+    QString Touched;
+    std::unique_ptr<QProcess> Program;
+};
+
+// Client positions of the buttons' centres: panel border 4, bar margin 2, 56 pixels apart.
+constexpr int ButtonY = 4 + 2 + 25;
+int ButtonX(int slot) {
+    return 4 + 2 + 56 * slot + 25;
+}
+
+TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsReset) {
+    ASSERT_EQ(RunTool(Binary, {"--show-editor"}).Status, 0);
+    QString editor;
+    ASSERT_TRUE(WaitFor([&] { return !(editor = VisibleWindow(EditorCaption)).isEmpty(); }));
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+
+    ASSERT_TRUE(Click(editor, ButtonX(0), ButtonY)); // Add
+    ASSERT_TRUE(Keys({"alt+d"}));
+    ASSERT_TRUE(Type("Touch it"));
+    ASSERT_TRUE(Keys({"alt+c", "End", "Home"})); // "Execute Program", chosen from the list
+    ASSERT_TRUE(Keys({"alt+m"}));
+    ASSERT_TRUE(Type("touch " + Touched));
+    // Ctrl, then Alt in the tab order, then the key list three boxes on.
+    ASSERT_TRUE(Keys({"alt+h", "space", "Tab", "space", "Tab", "Tab", "Tab", "k"}));
+    ASSERT_TRUE(Click(editor, ButtonX(2), ButtonY)); // Apply
+
+    const THotKeyEntry added{"Touch it", "Execute Program", ("touch " + Touched).toStdString(),
+                             "Ctrl+Alt+K", "Yes"};
+    ASSERT_TRUE(WaitFor([&] { return Saved().size() == 2; }));
+    EXPECT_EQ(Saved().at(1), added);
+    Screenshot("editor.png");
+
+    ASSERT_TRUE(Keys({"ctrl+alt+k"}));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
+
+    // The other entry's combination: the conflict dialog, answered with "Reset".
+    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "Tab", "j"}));
+    QString conflict;
+    ASSERT_TRUE(WaitFor([&] { return !(conflict = VisibleWindow(ConflictCaption)).isEmpty(); }));
+    Screenshot("conflict.png");
+    ASSERT_TRUE(Click(conflict, 186 + 37, 64 + 12)); // Reset
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindow(ConflictCaption).isEmpty(); }));
+
+    // Nothing was edited: the hot key still works and the file is as applied.
+    ASSERT_TRUE(QFile::remove(Touched));
+    ASSERT_TRUE(Keys({"ctrl+alt+k"}));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
+    EXPECT_EQ(Saved().at(1), added);
+    EXPECT_EQ(Program->state(), QProcess::Running);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

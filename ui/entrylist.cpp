@@ -1,0 +1,173 @@
+#include "entrylist.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+
+struct TColumnSpec {
+    const char* Caption;
+    int Width;
+};
+constexpr TColumnSpec Columns[] = {
+    {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50},
+};
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Keeps which rows are selected and which one has the keyboard across taking rows out.
+class TSelectionKeeper {
+public:
+    explicit TSelectionKeeper(QTreeWidget& list)
+        : FList(list), FSelected(list.selectedItems()), FCurrent(list.currentItem()) {}
+    ~TSelectionKeeper() {
+        FList.clearSelection();
+        if (FCurrent)
+            FList.setCurrentItem(FCurrent, 0, QItemSelectionModel::NoUpdate);
+        for (QTreeWidgetItem* row : FSelected)
+            row->setSelected(true);
+    }
+    TSelectionKeeper(const TSelectionKeeper&) = delete;
+    TSelectionKeeper& operator=(const TSelectionKeeper&) = delete;
+
+private:
+    QTreeWidget& FList;
+    QList<QTreeWidgetItem*> FSelected;
+    QTreeWidgetItem* FCurrent;
+};
+
+} // namespace
+
+TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
+    FCollator.setCaseSensitivity(Qt::CaseSensitive);
+    setColumnCount(std::size(Columns));
+    QStringList captions;
+    for (const TColumnSpec& column : Columns)
+        captions << column.Caption;
+    setHeaderLabels(captions);
+    for (int column = 0; column < columnCount(); ++column)
+        setColumnWidth(column, Columns[column].Width);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+QTreeWidgetItem* TEntryList::AddRow(const THotKeyEntry& entry) {
+    auto* row = new QTreeWidgetItem(QStringList{Text(entry.Description), Text(entry.Action),
+                                                Text(entry.Target), Text(entry.Hotkey),
+                                                Text(entry.Active)});
+    const int count = RowCount();
+    if (FSorted && count > 0)
+        FSorted = InOrder(Row(count - 1), row);
+    addTopLevelItem(row);
+    return row;
+}
+
+void TEntryList::SetDescription(QTreeWidgetItem* row, const QString& description) {
+    row->setText(colDescription, description);
+    if (FSuspended)
+        FSorted = false;
+    else
+        MoveToPlace(row);
+}
+
+void TEntryList::SetField(QTreeWidgetItem* row, TColumn column, const QString& text) {
+    row->setText(column, text);
+}
+
+THotKeyEntry TEntryList::Entry(const QTreeWidgetItem* row) {
+    return {row->text(colDescription).toStdString(), row->text(colAction).toStdString(),
+            row->text(colTarget).toStdString(), row->text(colHotkey).toStdString(),
+            row->text(colActive).toStdString()};
+}
+
+std::vector<THotKeyEntry> TEntryList::Rows() const {
+    std::vector<THotKeyEntry> rows;
+    rows.reserve(RowCount());
+    for (int position = 0; position < RowCount(); ++position)
+        rows.push_back(Entry(Row(position)));
+    return rows;
+}
+
+void TEntryList::SelectRow(QTreeWidgetItem* row) {
+    setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TEntryList::BeginUpdate() {
+    FSuspended = true;
+    setUpdatesEnabled(false);
+}
+
+void TEntryList::EndUpdate() {
+    FSuspended = false;
+    Sort();
+    setUpdatesEnabled(true);
+}
+
+void TEntryList::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit Clicked();
+}
+
+bool TEntryList::InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const {
+    return FCollator.compare(first->text(colDescription), second->text(colDescription)) <= 0;
+}
+
+// With every other row in order, the row's place is found by binary search; among equal
+// descriptions it keeps its position relative to them, as a stable sort of the whole list would.
+void TEntryList::MoveToPlace(QTreeWidgetItem* row) {
+    if (!FSorted) {
+        Sort();
+        return;
+    }
+    const int from = Position(row);
+    const int others = RowCount() - 1;
+    const QString description = row->text(colDescription);
+    auto other = [&](int index) { return Row(index < from ? index : index + 1); };
+    auto firstWhere = [&](auto beyond) {
+        int low = 0, high = others;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (beyond(FCollator.compare(other(middle)->text(colDescription), description)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int equalFirst = firstWhere([](int order) { return order >= 0; });
+    const int equalEnd = firstWhere([](int order) { return order > 0; });
+    const int to = std::clamp(from, equalFirst, equalEnd);
+    if (to == from)
+        return;
+    TSelectionKeeper keeper(*this);
+    takeTopLevelItem(from);
+    insertTopLevelItem(to, row);
+}
+
+void TEntryList::Sort() {
+    QList<QTreeWidgetItem*> rows;
+    for (int position = 0; position < RowCount(); ++position)
+        rows.push_back(Row(position));
+    QList<QTreeWidgetItem*> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [this](auto* first, auto* second) { return !InOrder(second, first); });
+    FSorted = true;
+    if (sorted == rows)
+        return;
+    TSelectionKeeper keeper(*this);
+    invisibleRootItem()->takeChildren();
+    addTopLevelItems(sorted);
+}

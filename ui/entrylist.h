@@ -1,0 +1,54 @@
+#pragma once
+
+#include "hotkeyentry.h"
+
+#include <QCollator>
+#include <QTreeWidget>
+
+#include <vector>
+
+// The editor's entry list in report form: one row per entry, kept in the order of the
+// descriptions (locale-aware, case-sensitive). The rows are the only copy of the entries.
+class TEntryList : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    enum TColumn { colDescription, colAction, colTarget, colHotkey, colActive };
+
+    explicit TEntryList(QWidget* parent = nullptr);
+
+    // Appends at the end without sorting: a new row stays last until its description is set.
+    QTreeWidgetItem* AddRow(const THotKeyEntry& entry);
+    // Sets the description and moves the row to its place, unless sorting is suspended.
+    void SetDescription(QTreeWidgetItem* row, const QString& description);
+    void SetField(QTreeWidgetItem* row, TColumn column, const QString& text);
+
+    static THotKeyEntry Entry(const QTreeWidgetItem* row);
+    std::vector<THotKeyEntry> Rows() const;
+    int Position(QTreeWidgetItem* row) const { return indexOfTopLevelItem(row); }
+    QTreeWidgetItem* Row(int position) const { return topLevelItem(position); }
+    int RowCount() const { return topLevelItemCount(); }
+    // Makes the row the only selected one and the keyboard's current row.
+    void SelectRow(QTreeWidgetItem* row);
+
+    // Suspends redrawing and sorting; the end sorts once.
+    void BeginUpdate();
+    void EndUpdate();
+
+signals:
+    // A click of the left mouse button anywhere in the list, also on empty space.
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const;
+    void MoveToPlace(QTreeWidgetItem* row);
+    void Sort();
+
+    QCollator FCollator;
+    bool FSuspended = false;
+    // Every row stands in order: a changed description needs only its own row moved.
+    bool FSorted = true;
+};
