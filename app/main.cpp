@@ -1,4 +1,5 @@
 #include "atomicfilestore.h"
+#include "autostart.h"
 #include "commandsreport.h"
 #include "definitionfile.h"
 #include "entrytsv.h"
@@ -31,6 +32,7 @@ runs already, its editor comes to the front.
   --type [--dry-run] KEYS
                        type the keystroke string KEYS into the focused window and
                        exit with its result code; --dry-run only prints the key events
+  --autostart on|off   start the tray program with the desktop session, or no longer
   --help               show this help and exit
   --version            show the version and exit
 
@@ -95,6 +97,8 @@ int main(int argc, char* argv[]) {
             option == "--type" ? RunTypeCommand(argc, argv, {args.begin() + 1, args.end()}) : -1;
         typed >= 0)
         return typed;
+    if (option == "--autostart")
+        return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (option == "--list" && operands <= 1)
         return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
     if (option == "--import" && (operands == 1 || operands == 2))

@@ -2,6 +2,7 @@
 //   TRAYICON.ico          the tray icon's still picture, 16 x 16, 16 colours
 //   MAINICON.ico          the program's icon, 64 x 64, 256 colours
 //   quorvane.png          the same picture for desktop integration
+//   quorvane-N.png        the picture drawn afresh at N x N, for each size N given after it
 //   TrayIconSettings.bin  the tray icon's stored settings, its animation as an Icons block
 #include "trayiconsettings.h"
 #include "valuestream.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -352,8 +354,8 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: generate OUTPUT-FOLDER\n";
+    if (argc < 2) {
+        std::cerr << "usage: generate OUTPUT-FOLDER [ICON-SIZE...]\n";
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -370,6 +372,20 @@ int main(int argc, char** argv) {
              .save(QString::fromStdString((folder / "quorvane.png").string()), "PNG")) {
         std::cerr << "generate: cannot write " << folder / "quorvane.png" << '\n';
         ok = false;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        if (size < 1 || size > 1024) {
+            std::cerr << "generate: not an icon size: " << argv[i] << '\n';
+            return 2;
+        }
+        const auto path = folder / ("quorvane-" + std::to_string(size) + ".png");
+        // Drawn at each size rather than scaled down, so small icons stay sharp.
+        if (!ToQImage(Render(size, size, 8), size, size)
+                 .save(QString::fromStdString(path.string()), "PNG")) {
+            std::cerr << "generate: cannot write " << path << '\n';
+            ok = false;
+        }
     }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,84 @@
+#include "programpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvane-paths-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        Root = pattern;
+        Config = Root / "config";
+    }
+    void TearDown() override {
+        fs::permissions(Root, fs::perms::owner_all);
+        fs::remove_all(Root);
+    }
+    fs::path Program(const fs::path& folder) {
+        fs::create_directories(Root / folder);
+        std::ofstream(Root / folder / "quorvane") << "";
+        return Root / folder / "quorvane";
+    }
+    std::string PerUser() const { return (Config / "quorvane" / "quorvane").string(); }
+
+    fs::path Root;
+    fs::path Config;
+};
+
+TEST_F(ProgramPaths, AWritableFolderKeepsTheFilesBesideTheProgram) {
+    const auto build = Program("build/app");
+    std::ofstream(Root / "build/app/quorvane.html") << ""; // a build or portable copy has one
+    EXPECT_EQ(ProgramBasePathFor(build, Config), build.string());
+    EXPECT_FALSE(fs::exists(Config / "quorvane"));
+}
+
+TEST_F(ProgramPaths, AnInstalledProgramUsesThePerUserFolderEvenWhenItsFolderIsWritable) {
+    const auto installed = Program("prefix/bin");
+    fs::create_directories(Root / "prefix/share/quorvane");
+    ASSERT_EQ(::access(installed.parent_path().c_str(), W_OK), 0);
+    EXPECT_EQ(ProgramBasePathFor(installed, Config), PerUser());
+    EXPECT_TRUE(fs::is_directory(Config / "quorvane"));
+}
+
+TEST_F(ProgramPaths, AShareFolderOfAnotherProgramDoesNotMakeItInstalled) {
+    const auto program = Program("prefix/bin");
+    fs::create_directories(Root / "prefix/share/other");
+    EXPECT_EQ(ProgramBasePathFor(program, Config), program.string());
+}
+
+TEST_F(ProgramPaths, AReadOnlyFolderOrAnUnknownProgramUsesThePerUserFolder) {
+    EXPECT_EQ(ProgramBasePathFor({}, Config), PerUser());
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write to any folder, so the read-only case cannot be shown";
+    const auto program = Program("readonly");
+    fs::permissions(Root / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ProgramBasePathFor(program, Config), PerUser());
+}
+
+TEST(UserConfigHome, TakesAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = savedConfig ? savedConfig : "";
+    ::setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent", 1);
+    const fs::path home = std::getenv("HOME");
+
+    ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(UserConfigHome(), fs::path("/somewhere/config"));
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1); // relative paths are to be ignored
+    EXPECT_EQ(UserConfigHome(), home / ".config");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(UserConfigHome(), home / ".config");
+
+    if (savedConfig)
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+} // namespace
