@@ -240,7 +240,6 @@ int RunProgram(int& argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName("Quorvane");
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
     return RunTrayProgram(application, busAvailable);

@@ -2,6 +2,7 @@
 // keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
 // --tray. Screenshots of the editor and the conflict dialog go to the build folder.
 #include "definitionfile.h"
+#include "programharness.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -18,50 +19,7 @@
 
 namespace {
 
-const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
-const QString EditorCaption = "Win Quorvane v1.3";
 const QString ConflictCaption = "Hotkey combination error";
-
-template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-struct TRun {
-    int Status = -1;
-    QString Output;
-};
-
-TRun RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
-}
-
-bool Xdotool(const QStringList& arguments) {
-    return RunTool("xdotool", arguments).Status == 0;
-}
-
-QString VisibleWindow(const QString& caption) {
-    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + caption + "$"})
-        .Output.section('\n', 0, 0);
-}
-
-bool InstanceRunning() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
-}
 
 void Screenshot(const QString& name) {
     EXPECT_EQ(RunTool("import", {"-window", "root", QString(QUORVANE_SHOT_DIR "/") + name}).Status,
@@ -129,7 +87,8 @@ int ButtonX(int slot) {
 TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsReset) {
     ASSERT_EQ(RunTool(Binary, {"--show-editor"}).Status, 0);
     QString editor;
-    ASSERT_TRUE(WaitFor([&] { return !(editor = VisibleWindow(EditorCaption)).isEmpty(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !(editor = VisibleWindow("^" + EditorCaption + "$")).isEmpty(); }));
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
 
     ASSERT_TRUE(Click(editor, ButtonX(0), ButtonY)); // Add
@@ -154,10 +113,11 @@ TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsRese
     // The other entry's combination: the conflict dialog, answered with "Reset".
     ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "Tab", "j"}));
     QString conflict;
-    ASSERT_TRUE(WaitFor([&] { return !(conflict = VisibleWindow(ConflictCaption)).isEmpty(); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(conflict = VisibleWindow("^" + ConflictCaption + "$")).isEmpty(); }));
     Screenshot("conflict.png");
     ASSERT_TRUE(Click(conflict, 186 + 37, 64 + 12)); // Reset
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindow(ConflictCaption).isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindow("^" + ConflictCaption + "$").isEmpty(); }));
 
     // Nothing was edited: the hot key still works and the file is as applied.
     ASSERT_TRUE(QFile::remove(Touched));

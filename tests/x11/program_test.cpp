@@ -1,6 +1,8 @@
 // The program itself on a real X server with trayer, a session bus and xdotool: a copy of the
 // binary in a folder of its own, so it reads the definition file made there. Runs under
 // with-xserver --wm --tray.
+#include "programharness.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,69 +21,6 @@
 #include <optional>
 
 namespace {
-
-const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
-const QString EditorCaption = "Win Quorvane v1.3";
-
-template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        // QProcess learns of an ended child from the event loop.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-struct TRun {
-    int Status = -1; // -1: crashed or did not end
-    QString Output;
-    QString Errors;
-};
-
-TRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-bool Xdotool(const QStringList& arguments) {
-    return RunTool("xdotool", arguments).Status == 0;
-}
-
-QString VisibleEditor() {
-    return RunTool("xdotool", {"search", "--onlyvisible", "--name", EditorCaption})
-        .Output.trimmed();
-}
-
-bool InstanceRunning() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
-}
-
-// The tray host, trayer, that with-xserver --tray started.
-class TTrayHost {
-public:
-    static QString Panel() {
-        return RunTool("xdotool", {"search", "--classname", "^panel$"}).Output.trimmed();
-    }
-    // A quorvane window inside the panel: the icon is docked.
-    static bool IconDocked() {
-        const QString panel = Panel();
-        return !panel.isEmpty() &&
-               RunTool("xwininfo", {"-tree", "-id", panel}).Output.contains("(\"quorvane\" ");
-    }
-};
 
 class X11Program : public testing::Test {
 protected:
@@ -116,7 +55,7 @@ protected:
         Program = std::make_unique<QProcess>();
         Program->start(Binary, {});
         ASSERT_TRUE(Program->waitForStarted());
-        ASSERT_TRUE(WaitFor([] { return InstanceRunning() && TTrayHost::IconDocked(); }))
+        ASSERT_TRUE(WaitFor([] { return InstanceAnswers() && TTrayHost::IconDocked(); }))
             << Program->readAllStandardError().toStdString();
     }
 

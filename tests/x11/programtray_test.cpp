@@ -1,6 +1,8 @@
 // The program's tray icon on a real X server with trayer: the animation a hot key sets off, read
 // from the tray log the program writes when QUORVANE_TRAY_LOG is set, and the icon's mouse
 // handling driven with xdotool. Runs under with-xserver --wm --tray.
+#include "programharness.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,60 +24,6 @@
 #include <vector>
 
 namespace {
-
-const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
-const QString EditorCaption = "Win Quorvane v1.3";
-
-template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-struct TRun {
-    int Status = -1; // -1: crashed or did not end
-    QString Output;
-};
-
-TRun RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
-}
-
-bool Xdotool(const QStringList& arguments) {
-    return RunTool("xdotool", arguments).Status == 0;
-}
-
-bool InstanceRunning() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
-}
-
-// The name is taken early in the start, messages are answered only once the hot keys are
-// registered: a message it must ignore tells that it is ready.
-bool InstanceAnswers() {
-    auto call = QDBusMessage::createMethodCall(InstanceName, "/TfrmHotkeyEdit", InstanceName,
-                                               "SendMessage");
-    call << 0u << 0u << 0;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == -1;
-}
-
-QString VisibleEditor() {
-    return RunTool("xdotool", {"search", "--onlyvisible", "--name", EditorCaption})
-        .Output.trimmed();
-}
 
 // The program's mapped top-level windows: the editor, its menus while open.
 QSet<QString> VisibleProgramWindows() {
@@ -99,17 +47,6 @@ std::optional<TGeometry> WindowGeometry(const QString& window) {
     if (!x || !y || !width || !height)
         return std::nullopt;
     return TGeometry{*x, *y, *width, *height};
-}
-
-// The window trayer docked the program's icon in, or nothing.
-QString DockedIcon() {
-    const QString panel =
-        RunTool("xdotool", {"search", "--classname", "^panel$"}).Output.split('\n').first();
-    if (panel.isEmpty())
-        return {};
-    const auto match = QRegularExpression(R"((0x[0-9a-f]+) .*\("quorvane" "quorvane"\))")
-                           .match(RunTool("xwininfo", {"-tree", "-id", panel}).Output);
-    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 bool MoveTo(const TGeometry& area, double across, double down) {
@@ -183,7 +120,7 @@ protected:
         Program->start(Binary, {});
         ASSERT_TRUE(Program->waitForStarted());
         ASSERT_TRUE(WaitFor([&] {
-            Icon = DockedIcon();
+            Icon = TTrayHost::Icon();
             return InstanceAnswers() && !Icon.isEmpty();
         })) << Program->readAllStandardError().toStdString();
         const auto calls = ReadTrayLog(TrayLog);

@@ -1,0 +1,60 @@
+#include "programharness.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QRegularExpression>
+
+TRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs,
+             const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool Xdotool(const QStringList& arguments) {
+    return RunTool("xdotool", arguments).Status == 0;
+}
+
+QString VisibleWindow(const QString& titlePattern) {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
+        .Output.section('\n', 0, 0)
+        .trimmed();
+}
+
+QString VisibleEditor() {
+    return VisibleWindow(EditorCaption);
+}
+
+bool InstanceRunning() {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(InstanceName).value();
+}
+
+bool InstanceAnswers() {
+    auto call = QDBusMessage::createMethodCall(InstanceName, "/TfrmHotkeyEdit", InstanceName,
+                                               "SendMessage");
+    call << 0u << 0u << 0;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == -1;
+}
+
+QString TTrayHost::Panel() {
+    return RunTool("xdotool", {"search", "--classname", "^panel$"}).Output.section('\n', 0, 0);
+}
+
+QString TTrayHost::Icon() {
+    const QString panel = Panel();
+    if (panel.isEmpty())
+        return {};
+    static const QRegularExpression docked(R"((0x[0-9a-f]+) [^\n]*\("quorvane" )");
+    return docked.match(RunTool("xwininfo", {"-tree", "-id", panel}).Output).captured(1);
+}

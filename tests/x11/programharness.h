@@ -1,0 +1,53 @@
+#pragma once
+
+// What the tests of the whole program share: running tools, waiting, and asking the running
+// instance and the tray host how things stand.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+inline const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
+inline const QString EditorCaption = "Win Quorvane v1.3";
+
+// Polls until done() or the time is up; keeps the event loop turning meanwhile, since QProcess
+// learns of an ended child from it.
+template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct TRun {
+    int Status = -1; // -1: crashed or did not end
+    QString Output;
+    QString Errors;
+};
+
+TRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+bool Xdotool(const QStringList& arguments);
+
+// The first visible window whose title matches the pattern, or empty.
+QString VisibleWindow(const QString& titlePattern);
+QString VisibleEditor();
+
+bool InstanceRunning();
+// The name is taken early in the start, messages are answered only once the hot keys are
+// registered: a message it must ignore tells that it is ready.
+bool InstanceAnswers();
+
+// The tray host, trayer, that with-xserver --tray started.
+struct TTrayHost {
+    static QString Panel();
+    // The window of a quorvane icon inside the panel, or empty while none is docked.
+    static QString Icon();
+    static bool IconDocked() { return !Icon().isEmpty(); }
+};
