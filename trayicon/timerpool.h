@@ -65,7 +65,8 @@ protected:
 private:
     void HandOff();
 
-    std::uint32_t FStartTime = 0; // written by the worker only while no tick is outstanding
+    // Written by the worker, read on the main thread at the hand-off.
+    std::atomic<std::uint32_t> FStartTime = 0;
     QPointer<TTimerPool> FPool;   // read on the pool's thread only
     const std::int32_t FInterval;
     const std::shared_ptr<TTimerClock> FClock;

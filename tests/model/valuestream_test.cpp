@@ -58,7 +58,8 @@ TEST(ValueWriter, StringsUpTo255BytesAreShort) {
 }
 
 TEST(ValueReader, BooleanReadsOneByteAndNeverAPayload) {
-    TValueReader reader(Bytes({0x09, 0x08, 0x05, 0x06, 0x02, 0x7F}));
+    const std::string bytes = Bytes({0x09, 0x08, 0x05, 0x06, 0x02, 0x7F});
+    TValueReader reader(bytes); // holds a view: the bytes must outlive it
     EXPECT_TRUE(reader.ReadBoolean());
     EXPECT_FALSE(reader.ReadBoolean());
     EXPECT_FALSE(reader.ReadBoolean());
@@ -99,16 +100,18 @@ TEST(ValueReader, WrongTagsAndShortDataFailAtTheValueStart) {
 }
 
 TEST(ValueReader, ListMarksAndEndOfListPeek) {
-    TValueReader reader(Bytes({0x01, 0x00}));
+    const std::string list = Bytes({0x01, 0x00});
+    TValueReader reader(list);
     reader.ReadListBegin();
     EXPECT_TRUE(reader.EndOfList());
     EXPECT_EQ(reader.Position(), 1u); // the peek consumes nothing
     reader.ReadListEnd();
     EXPECT_THROW(reader.EndOfList(), EReadError);
 
-    TValueReader wrong(Bytes({0x02}));
+    const std::string integer = Bytes({0x02}), begin = Bytes({0x01});
+    TValueReader wrong(integer);
     EXPECT_THROW(wrong.ReadListBegin(), EReadError);
-    TValueReader notEnd(Bytes({0x01}));
+    TValueReader notEnd(begin);
     EXPECT_THROW(notEnd.ReadListEnd(), EReadError);
 }
 

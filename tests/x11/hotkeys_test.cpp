@@ -332,8 +332,9 @@ TEST(VirtualKeys, ModifiersAndCaseFolding) {
 }
 
 TEST(QtMessageWindows, PostedMessagesRunFromTheEventLoopAndDieWithTheirWindow) {
-    TQtMessageWindows windows;
+    // Outlives the windows, whose end still sends WM_DESTROY to a.
     std::vector<std::uint32_t> seen;
+    TQtMessageWindows windows;
     const TWindowHandle a = windows.CreateWindow([&](TMessage& m) { seen.push_back(m.Msg); });
     const TWindowHandle b = windows.CreateWindow([&](TMessage& m) {
         seen.push_back(m.Msg + 1000);
