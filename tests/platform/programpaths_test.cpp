@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -57,11 +58,38 @@ TEST_F(ProgramPaths, AShareFolderOfAnotherProgramDoesNotMakeItInstalled) {
 
 TEST_F(ProgramPaths, AReadOnlyFolderOrAnUnknownProgramUsesThePerUserFolder) {
     EXPECT_EQ(ProgramBasePathFor({}, Config), PerUser());
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write to any folder, so the read-only case cannot be shown";
     const auto program = Program("readonly");
     fs::permissions(Root / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ProgramBasePathFor(program, Config), PerUser());
+    if (::geteuid() != 0) {
+        EXPECT_EQ(ProgramBasePathFor(program, Config), PerUser());
+        return;
+    }
+    // Root writes anywhere: a child that has given up root asks instead, with a configuration
+    // folder it may write to.
+    fs::create_directories(Config);
+    fs::permissions(Config, fs::perms::all);
+    fs::permissions(Root, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        const std::string base = ProgramBasePathFor(program, Config);
+        [[maybe_unused]] auto written = ::write(channel[1], base.data(), base.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string base;
+    char buffer[512];
+    ssize_t count;
+    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        base.append(buffer, static_cast<std::size_t>(count));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(base, PerUser());
 }
 
 TEST(UserConfigHome, TakesAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
