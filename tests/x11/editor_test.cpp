@@ -1,6 +1,6 @@
 // The editor used as a user would, on a real X server with openbox, trayer and a session bus:
 // keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
-// --tray. Screenshots of the editor and the conflict dialog go to the build folder.
+// --tray. Screenshots of the editor and of each dialog go to the build folder.
 #include "definitionfile.h"
 #include "programharness.h"
 
@@ -48,6 +48,10 @@ protected:
     }
 
     void TearDown() override {
+        if (Holder && Holder->state() != QProcess::NotRunning) {
+            Holder->terminate();
+            Holder->waitForFinished();
+        }
         if (Program && Program->state() != QProcess::NotRunning) {
             Program->terminate();
             Program->waitForFinished();
@@ -66,6 +70,39 @@ protected:
     }
     static bool Type(const QString& text) { return Xdotool({"type", "--delay", "30", text}); }
 
+    // As a user would: a double click on the docked icon. A click that reaches the icon before
+    // it listens is lost, so the double click is repeated until the editor shows.
+    static QString EditorFromTray() {
+        QString icon;
+        if (!WaitFor([&] { return !(icon = TTrayHost::Icon()).isEmpty(); }))
+            return {};
+        QString editor;
+        for (int attempt = 0; attempt < 3 && editor.isEmpty(); ++attempt) {
+            if (!Xdotool({"mousemove", "--window", icon, "5", "5", "click", "--repeat", "2",
+                          "--delay", "80", "1"}))
+                return {};
+            WaitFor([&] { return !(editor = VisibleWindow("^" + EditorCaption + "$")).isEmpty(); },
+                    5000);
+        }
+        return editor;
+    }
+
+    // Another X client, sxhkd, holding Ctrl+Alt+L; ready once the combination runs its command.
+    void HoldCtrlAltL() {
+        const QString config = Dir.filePath("sxhkdrc");
+        const QString held = Dir.filePath("held");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("ctrl + alt + l\n    touch " + held + "\n").toUtf8());
+        file.close();
+        Holder = std::make_unique<QProcess>();
+        Holder->start("sxhkd", {"-c", config});
+        ASSERT_TRUE(Holder->waitForStarted());
+        ASSERT_TRUE(WaitFor([&] {
+            return Keys({"ctrl+alt+l"}) && WaitFor([&] { return QFile::exists(held); }, 500);
+        }));
+    }
+
     std::vector<THotKeyEntry> Saved() const {
         std::vector<THotKeyEntry> entries;
         LoadDefinitionFile(DefinitionFileName(Binary.toStdString()), entries);
@@ -76,6 +113,7 @@ protected:
     QString Binary;
     QString Touched;
     std::unique_ptr<QProcess> Program;
+    std::unique_ptr<QProcess> Holder;
 };
 
 // Client positions of the buttons' centres: panel border 4, bar margin 2, 56 pixels apart.
@@ -85,10 +123,8 @@ int ButtonX(int slot) {
 }
 
 TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsReset) {
-    ASSERT_EQ(RunTool(Binary, {"--show-editor"}).Status, 0);
-    QString editor;
-    ASSERT_TRUE(
-        WaitFor([&] { return !(editor = VisibleWindow("^" + EditorCaption + "$")).isEmpty(); }));
+    const QString editor = EditorFromTray();
+    ASSERT_FALSE(editor.isEmpty());
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
 
     ASSERT_TRUE(Click(editor, ButtonX(0), ButtonY)); // Add
@@ -124,6 +160,39 @@ TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsRese
     ASSERT_TRUE(Keys({"ctrl+alt+k"}));
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
     EXPECT_EQ(Saved().at(1), added);
+    EXPECT_EQ(Program->state(), QProcess::Running);
+}
+
+TEST_F(X11Editor, ACombinationAnotherClientHoldsIsRefusedAndTheBrowserPathDialogCloses) {
+    HoldCtrlAltL();
+    const QString editor = EditorFromTray();
+    ASSERT_FALSE(editor.isEmpty());
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+
+    // The first entry, Ctrl+Alt+J, is shown: Ctrl and Alt are ticked, L is chosen.
+    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "Tab", "l"}));
+    QString refused;
+    ASSERT_TRUE(
+        WaitFor([&] { return !(refused = VisibleWindow("^" + ConflictCaption + "$")).isEmpty(); }));
+    Screenshot("probe.png");
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", refused}));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindow("^" + ConflictCaption + "$").isEmpty(); }));
+
+    // Another edit makes Apply write the entry: a kept Ctrl+Alt+L would be saved with it.
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+    ASSERT_TRUE(Keys({"alt+d", "End"}));
+    ASSERT_TRUE(Type(" edited"));
+    ASSERT_TRUE(Click(editor, ButtonX(2), ButtonY)); // Apply
+    ASSERT_TRUE(
+        WaitFor([&] { return !Saved().empty() && Saved().front().Description == "Other edited"; }));
+    EXPECT_EQ(Saved().front().Hotkey, "Ctrl+Alt+J");
+
+    ASSERT_TRUE(Click(editor, ButtonX(4), ButtonY)); // Browser path
+    ASSERT_TRUE(WaitFor([] { return !VisibleWindow("^Preview$").isEmpty(); }));
+    Screenshot("browserpath.png");
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitFor([] { return VisibleWindow("^Preview$").isEmpty(); }));
     EXPECT_EQ(Program->state(), QProcess::Running);
 }
 
