@@ -248,19 +248,19 @@ void TfrmHotkeyEdit::CreateToolbar(QWidget* panel) {
         {"ToolbarButton973", TToolbarPicture::BrowserPath, &TfrmHotkeyEdit::ToolbarButton973Click},
         {"ToolbarButton976", TToolbarPicture::Help, &TfrmHotkeyEdit::ToolbarButton976Click},
     };
-    for (const TButtonSpec& spec : buttons) {
-        if (spec.Picture != TToolbarPicture::Add)
+    for (const TButtonSpec& item : buttons) {
+        if (item.Picture != TToolbarPicture::Add)
             tbrEditor->widgetForAction(tbrEditor->addSeparator())->setStyle(metrics);
         auto* button = new QToolButton(tbrEditor);
-        button->setObjectName(spec.Name);
-        button->setIcon(ToolbarPicture(spec.Picture));
+        button->setObjectName(item.Name);
+        button->setIcon(ToolbarPicture(item.Picture));
         button->setIconSize(tbrEditor->iconSize());
         button->setFixedSize(ButtonSize, ButtonSize);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         tbrEditor->addWidget(button);
-        connect(button, &QToolButton::clicked, this, spec.Click);
-        if (spec.Click == &TfrmHotkeyEdit::btnApplyClick)
+        connect(button, &QToolButton::clicked, this, item.Click);
+        if (item.Click == &TfrmHotkeyEdit::btnApplyClick)
             btnApply = button;
     }
     btnApply->setEnabled(false);

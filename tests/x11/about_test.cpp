@@ -3,6 +3,7 @@
 #include "frmabout.h"
 #include "lbllink.h"
 #include "processlauncher.h"
+#include "testtools.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -21,22 +22,6 @@ bool WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-bool Xdotool(const QStringList& arguments) {
-    return QProcess::execute("xdotool", arguments) == 0;
-}
-
-// Keeps the event loop turning until done() or the timeout.
-template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 class X11AboutTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "iniprofilefile.h"
 #include "logindsessionmanager.h"
 #include "processlauncher.h"
+#include "testtools.h"
 #include "xbelrecentdocuments.h"
 
 #include <QCoreApplication>
@@ -47,32 +48,6 @@ bool WriteText(const QString& path, const QByteArray& text) {
 QByteArray ReadText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Keeps the event loop turning until done() or the timeout.
-template <typename TDone> bool WaitFor(TDone done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// Output and exit status of a helper program.
-struct TRun {
-    int Status;
-    QString Output;
-};
-
-TRun RunHelper(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
 }
 
 class X11CommandsTest : public ::testing::Test {
@@ -264,14 +239,14 @@ TEST_F(X11CommandsTest, EmptiesTheTrashAsAnotherImplementationSeesIt) {
     ASSERT_TRUE(WriteText(file, "gone"));
     ASSERT_TRUE(WriteText(Path("trashed folder/inner/deep.txt"), "gone too"));
     ASSERT_TRUE(QFile::moveToTrash(file));
-    ASSERT_EQ(RunHelper("gio", {"trash", Path("trashed folder")}).Status, 0);
-    const auto before = RunHelper("trash-list", {});
+    ASSERT_EQ(RunTool("gio", {"trash", Path("trashed folder")}).Status, 0);
+    const auto before = RunTool("trash-list", {});
     ASSERT_EQ(before.Status, 0);
     ASSERT_EQ(before.Output.count('\n'), 2) << before.Output.toStdString();
 
     Execute("6=");
 
-    const auto after = RunHelper("trash-list", {});
+    const auto after = RunTool("trash-list", {});
     EXPECT_EQ(after.Status, 0);
     EXPECT_EQ(after.Output, "");
     const QDir trash(DataHome() + "/Trash");
@@ -299,11 +274,11 @@ TEST_F(X11CommandsTest, LeavesAValidEmptyRecentDocumentsList) {
     const QString check = "import sys, xml.etree.ElementTree as ET\n"
                           "root = ET.parse(sys.argv[1]).getroot()\n"
                           "print(root.tag, root.get('version'), len(root))\n";
-    ASSERT_EQ(RunHelper("/usr/bin/python3", {"-c", check, list}).Output, "xbel 1.0 2\n");
+    ASSERT_EQ(RunTool("/usr/bin/python3", {"-c", check, list}).Output, "xbel 1.0 2\n");
 
     Execute("7=");
 
-    EXPECT_EQ(RunHelper("/usr/bin/python3", {"-c", check, list}).Output, "xbel 1.0 0\n");
+    EXPECT_EQ(RunTool("/usr/bin/python3", {"-c", check, list}).Output, "xbel 1.0 0\n");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
 // --tray. Screenshots of the editor and of each dialog go to the build folder.
 #include "definitionfile.h"
-#include "programharness.h"
+#include "testtools.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

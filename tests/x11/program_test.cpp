@@ -1,7 +1,7 @@
 // The program itself on a real X server with trayer, a session bus and xdotool: a copy of the
 // binary in a folder of its own, so it reads the definition file made there. Runs under
 // with-xserver --wm --tray.
-#include "programharness.h"
+#include "testtools.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

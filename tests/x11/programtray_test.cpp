@@ -1,7 +1,7 @@
 // The program's tray icon on a real X server with trayer: the animation a hot key sets off, read
 // from the tray log the program writes when QUORVANE_TRAY_LOG is set, and the icon's mouse
 // handling driven with xdotool. Runs under with-xserver --wm --tray.
-#include "programharness.h"
+#include "testtools.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

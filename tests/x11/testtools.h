@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of the whole program share: running tools, waiting, and asking the running
-// instance and the tray host how things stand.
+// What the X server tests share: running tools, waiting, and asking the running instance and
+// the tray host how things stand.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>

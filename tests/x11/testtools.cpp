@@ -1,4 +1,4 @@
-#include "programharness.h"
+#include "testtools.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
