@@ -96,6 +96,10 @@ protected:
         file.write(("ctrl + alt + l\n    touch " + held + "\n").toUtf8());
         file.close();
         Holder = std::make_unique<QProcess>();
+        // sxhkd runs its commands with $SHELL and will not start without one.
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SXHKD_SHELL", "/bin/sh");
+        Holder->setProcessEnvironment(environment);
         Holder->start("sxhkd", {"-c", config});
         ASSERT_TRUE(Holder->waitForStarted());
         ASSERT_TRUE(WaitFor([&] {
