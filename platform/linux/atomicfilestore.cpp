@@ -1,5 +1,7 @@
 #include "atomicfilestore.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,6 +69,25 @@ bool LinkTemporary(int fd, const std::filesystem::path& target, std::string& nam
     return false;
 }
 
+// A kill between naming the temporary and renaming it leaves the named file behind: the next
+// save removes such leftovers of this target (its own naming patterns only).
+void RemoveStaleTemporaries(const std::filesystem::path& folder,
+                            const std::filesystem::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code error;
+    for (std::filesystem::directory_iterator item(folder, error), end; !error && item != end;
+         item.increment(error)) {
+        const std::string name = item->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+            name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const bool ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                      name.end(), [](unsigned char c) { return std::isalnum(c); });
+        if (ours && item->is_regular_file(error))
+            ::unlink(item->path().c_str());
+    }
+}
+
 } // namespace
 
 TFileResult TAtomicFileStore::Replace(const std::string& path, std::string_view bytes) {
@@ -78,6 +99,7 @@ TFileResult TAtomicFileStore::Replace(const std::string& path, std::string_view 
     struct stat old {};
     const bool hadFile = ::stat(path.c_str(), &old) == 0;
     const mode_t mode = hadFile ? (old.st_mode & 07777) : 0666;
+    RemoveStaleTemporaries(folder, target);
 
     TFileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     std::string temporary;
