@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "atomicfilestore.h"
+#include "commandlist.h"
 #include "fakekeyboard.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
@@ -29,7 +30,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -212,15 +212,6 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     return status;
 }
 
-std::optional<std::int32_t> CommandIndex(const std::string& text) {
-    std::int32_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || last != end)
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 int RunProgram(int& argc, char* argv[]) {
@@ -252,10 +243,10 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
         wParam = ShowEditorKey;
-    } else if (args.size() == 2 && args[0] == "--play-keys" && CommandIndex(args[1])) {
+    } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
         msg = WM_PLAYKEYS;
         wParam = PlayKeysKey;
-        lParam = *CommandIndex(args[1]);
+        lParam = *ParseDecimal(args[1]);
     } else {
         return -1;
     }

@@ -9,8 +9,6 @@
 #include "trash.h"
 
 #include <QLoggingCategory>
-#include <charconv>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -25,15 +23,6 @@ QString Text(std::string_view text) {
 
 bool GoesToBrowser(std::string_view target) {
     return target.starts_with("http://") || target.starts_with("ftp://");
-}
-
-std::optional<int> DecimalNumber(std::string_view text) {
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || last != end)
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -172,7 +161,7 @@ void TCommandExecution::OpenDocument(int index, const std::string& target) {
 }
 
 void TCommandExecution::ExitWindows(int index, const std::string& target) {
-    const auto option = DecimalNumber(target);
+    const auto option = ParseDecimal(target);
     if (!option) {
         qCWarning(lcCommands).noquote()
             << "command" << index << "has no exit option number:" << Text(target);
