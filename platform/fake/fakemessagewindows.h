@@ -1,16 +1,13 @@
 #pragma once
 
-#include "messagewindows.h"
+#include "messagewindowregistry.h"
 
 #include <deque>
-#include <map>
-#include <memory>
-#include <string>
 #include <vector>
 
 // Message windows in memory: posted messages wait until DispatchPosted, and every call that
 // reaches a window is recorded.
-class TFakeMessageWindows : public TMessageWindows {
+class TFakeMessageWindows : public TMessageWindowRegistry {
 public:
     struct TCall {
         TWindowHandle Window;
@@ -20,14 +17,10 @@ public:
 
     TWindowHandle CreateWindow(TWindowProcedure procedure) override;
     void DestroyWindow(TWindowHandle window) override;
-    bool IsWindow(TWindowHandle window) const override;
-    std::int32_t SendMessage(TWindowHandle window, std::uint32_t msg, std::uint32_t wParam,
-                             std::int32_t lParam) override;
     bool PostMessage(TWindowHandle window, std::uint32_t msg, std::uint32_t wParam,
                      std::int32_t lParam) override;
     std::int32_t DefWindowProc(TWindowHandle window, std::uint32_t msg, std::uint32_t wParam,
                                std::int32_t lParam) override;
-    std::uint32_t RegisterWindowMessage(std::string_view name) override;
 
     // Delivers the posted messages in order, including those posted meanwhile; returns how many
     // reached a window.
@@ -40,8 +33,8 @@ public:
     std::deque<TCall> Posted;
     std::int32_t DefaultResult = 0; // what DefWindowProc gives
 
-private:
-    std::map<TWindowHandle, std::shared_ptr<TWindowProcedure>> FWindows;
-    std::map<std::string, std::uint32_t> FRegisteredMessages;
-    TWindowHandle FLastHandle = 0;
+protected:
+    void OnDelivered(TWindowHandle window, const TMessage& message) override {
+        Delivered.push_back({window, message});
+    }
 };
