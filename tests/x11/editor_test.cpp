@@ -31,15 +31,10 @@ class X11Editor : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Binary = Dir.filePath("quorvane");
-        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
         Touched = Dir.filePath("touched");
-        QFile tsv(Dir.filePath("hotkeys.tsv"));
-        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
-        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
-                  "Other\tExecute Program\ttrue\tCtrl+Alt+J\tYes\n");
-        tsv.close();
-        ASSERT_EQ(RunTool(Binary, {"--import", tsv.fileName()}).Status, 0);
+        Binary = ProgramCopy(QUORVANE_BINARY, Dir.path(),
+                             "Other\tExecute Program\ttrue\tCtrl+Alt+J\tYes\n");
+        ASSERT_FALSE(Binary.isEmpty());
 
         Program = std::make_unique<QProcess>();
         Program->start(Binary, {});
@@ -52,11 +47,7 @@ protected:
             Holder->terminate();
             Holder->waitForFinished();
         }
-        if (Program && Program->state() != QProcess::NotRunning) {
-            Program->terminate();
-            Program->waitForFinished();
-        }
-        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
+        EXPECT_TRUE(EndProgram(Program.get()));
     }
 
     // A click at a point of the window's client area.

@@ -39,8 +39,6 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(TTrayHost::Panel().isEmpty()) << "no tray host";
         ASSERT_TRUE(Dir.isValid());
-        Binary = Dir.filePath("quorvane");
-        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
         Bytes = Dir.filePath("bytes");
         const QString script = Dir.filePath("append");
         QFile append(script);
@@ -48,31 +46,18 @@ protected:
         append.write("#!/bin/sh\nprintf x >> '" + Bytes.toUtf8() + "'\n");
         append.close();
         ASSERT_TRUE(append.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QFile tsv(Dir.filePath("hotkeys.tsv"));
-        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
-        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
-                  "Append\tExecute Program\t" +
-                  script.toUtf8() + "\tCtrl+Alt+K\tYes\n" + "Text\tExecute Program\t" + LongText() +
-                  "~\tCtrl+Alt+J\tYes\n");
+        QByteArray entries = "Append\tExecute Program\t" + script.toUtf8() + "\tCtrl+Alt+K\tYes\n" +
+                             "Text\tExecute Program\t" + LongText() + "~\tCtrl+Alt+J\tYes\n";
         for (const char* key : {"Ctrl+Alt+L", "Ctrl+Alt+M", "Ctrl+Alt+N"})
-            tsv.write("Append\tExecute Program\t" + script.toUtf8() + "\t" + key + "\tYes\n");
+            entries += "Append\tExecute Program\t" + script.toUtf8() + "\t" + key + "\tYes\n";
         for (const auto& [name, key] : Marks)
-            tsv.write(QByteArray(name) + "\tExecute Program\ttouch " + Dir.filePath(name).toUtf8() +
-                      "\t" + key + "\tYes\n");
-        tsv.close();
-        const TRun imported = RunTool(Binary, {"--import", tsv.fileName()});
-        ASSERT_EQ(imported.Status, 0) << imported.Errors.toStdString();
+            entries += QByteArray(name) + "\tExecute Program\ttouch " +
+                       Dir.filePath(name).toUtf8() + "\t" + key + "\tYes\n";
+        Binary = ProgramCopy(QUORVANE_BINARY, Dir.path(), entries);
+        ASSERT_FALSE(Binary.isEmpty());
     }
 
-    void TearDown() override {
-        if (Program && Program->state() != QProcess::NotRunning) {
-            Program->terminate();
-            if (!Program->waitForFinished(10000))
-                Program->kill();
-            Program->waitForFinished();
-        }
-        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
-    }
+    void TearDown() override { EXPECT_TRUE(EndProgram(Program.get())); }
 
     void Start() {
         Program = std::make_unique<QProcess>();

@@ -27,28 +27,15 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(TTrayHost::Panel().isEmpty()) << "no tray host";
         ASSERT_TRUE(Dir.isValid());
-        Binary = Dir.filePath("quorvane");
-        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
         Touched = Dir.filePath("touched");
-        QFile tsv(Dir.filePath("hotkeys.tsv"));
-        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
-        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
-                  "A touch\tExecute Program\ttouch " +
-                  Touched.toUtf8() +
-                  "\tCtrl+Alt+K\tYes\n"
-                  "Greeting\tExecute Program\tHello, World!~\tCtrl+Alt+J\tYes\n");
-        tsv.close();
-        ASSERT_EQ(RunTool(Binary, {"--import", tsv.fileName()}).Status, 0);
+        Binary = ProgramCopy(QUORVANE_BINARY, Dir.path(),
+                             "A touch\tExecute Program\ttouch " + Touched.toUtf8() +
+                                 "\tCtrl+Alt+K\tYes\n"
+                                 "Greeting\tExecute Program\tHello, World!~\tCtrl+Alt+J\tYes\n");
+        ASSERT_FALSE(Binary.isEmpty());
     }
 
-    void TearDown() override {
-        if (Program && Program->state() != QProcess::NotRunning) {
-            Program->terminate();
-            Program->waitForFinished();
-        }
-        // The next test starts its own instance.
-        EXPECT_TRUE(WaitFor([] { return !InstanceRunning(); }));
-    }
+    void TearDown() override { EXPECT_TRUE(EndProgram(Program.get())); }
 
     // Starts the program and waits until it answers messages and its icon is docked.
     void Start() {

@@ -86,21 +86,15 @@ class X11ProgramTray : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Binary = Dir.filePath("quorvane");
-        ASSERT_TRUE(QFile::copy(QUORVANE_BINARY, Binary));
         TrayLog = Dir.filePath("tray.log");
         Touched = Dir.filePath("touched");
         TouchedSecond = Dir.filePath("touched-second");
-        QFile tsv(Dir.filePath("hotkeys.tsv"));
-        ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
-        tsv.write("Description\tAction\tTarget\tHotkey\tActive\n"
-                  "A touch\tExecute Program\ttouch " +
-                  Touched.toUtf8() +
-                  "\tCtrl+Alt+K\tYes\n"
-                  "Another touch\tExecute Program\ttouch " +
-                  TouchedSecond.toUtf8() + "\tCtrl+Alt+L\tYes\n");
-        tsv.close();
-        ASSERT_EQ(RunTool(Binary, {"--import", tsv.fileName()}).Status, 0);
+        Binary = ProgramCopy(QUORVANE_BINARY, Dir.path(),
+                             "A touch\tExecute Program\ttouch " + Touched.toUtf8() +
+                                 "\tCtrl+Alt+K\tYes\n"
+                                 "Another touch\tExecute Program\ttouch " +
+                                 TouchedSecond.toUtf8() + "\tCtrl+Alt+L\tYes\n");
+        ASSERT_FALSE(Binary.isEmpty());
     }
 
     void TearDown() override {

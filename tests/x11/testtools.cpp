@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -33,6 +34,27 @@ QString VisibleWindow(const QString& titlePattern) {
 
 QString VisibleEditor() {
     return VisibleWindow(EditorCaption);
+}
+
+QString ProgramCopy(const QString& binary, const QString& folder, const QByteArray& entries) {
+    const QString copy = folder + "/quorvane";
+    QFile tsv(folder + "/hotkeys.tsv");
+    if (!QFile::copy(binary, copy) || !tsv.open(QIODevice::WriteOnly))
+        return {};
+    tsv.write("Description\tAction\tTarget\tHotkey\tActive\n" + entries);
+    tsv.close();
+    return RunTool(copy, {"--import", tsv.fileName()}).Status == 0 ? copy : QString();
+}
+
+bool EndProgram(QProcess* program) {
+    if (program && program->state() != QProcess::NotRunning) {
+        program->terminate();
+        if (!program->waitForFinished(10000))
+            program->kill();
+        program->waitForFinished();
+    }
+    // The next test starts its own instance.
+    return WaitFor([] { return !InstanceRunning(); });
 }
 
 bool InstanceRunning() {

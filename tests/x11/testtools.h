@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QThread>
 
+class QProcess;
+
 inline const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
 inline const QString EditorCaption = "Win Quorvane v1.3";
 
@@ -38,6 +40,12 @@ bool Xdotool(const QStringList& arguments);
 // The first visible window whose title matches the pattern, or empty.
 QString VisibleWindow(const QString& titlePattern);
 QString VisibleEditor();
+
+// A copy of the program in folder, whose own definition file (beside it) holds the given TSV
+// entry lines; the copy's path, or empty when it could not be made.
+QString ProgramCopy(const QString& binary, const QString& folder, const QByteArray& entries);
+// Ends a program a test started, if it still runs; true once its bus name is gone.
+bool EndProgram(QProcess* program);
 
 bool InstanceRunning();
 // The name is taken early in the start, messages are answered only once the hot keys are
