@@ -81,8 +81,6 @@ TX11HotKeyService::~TX11HotKeyService() {
 
 void TX11HotKeyService::ReadKeyboardMap() {
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection));
-    FHeld.clear();
-    FReleaseTime.clear();
 
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
@@ -282,9 +280,23 @@ void TX11HotKeyService::ScheduleRegrab() {
 
 void TX11HotKeyService::Regrab() {
     FRegrabPending = false;
+    const std::vector<std::uint16_t> oldLocks = FLockVariants;
+    ReadKeyboardMap();
+    // The server also announces a switch of the core keyboard between devices with the same
+    // map (the first XTest key does that): nothing to grab anew then, and no press may slip
+    // through a needless ungrab.
+    const bool unchanged =
+        FLockVariants == oldLocks &&
+        std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
+            return r.VirtualKey == 0 || KeycodesOf(r.Keysym) == r.Keycodes;
+        });
+    if (unchanged)
+        return;
+    // Keycodes may stand for other keys now.
+    FHeld.clear();
+    FReleaseTime.clear();
     for (TRegistration& registration : FRegistrations)
         Ungrab(registration);
-    ReadKeyboardMap();
     for (TRegistration& registration : FRegistrations) {
         if (registration.VirtualKey == 0)
             continue;
