@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.Play();
     player.NextCalls.clear();
     form.hide();
+    // As the program's loop would: what showing and hiding posted is handled and freed here.
+    QCoreApplication::processEvents();
     World->Windows.Delivered.clear();
     World->Windows.DefaultHandled.clear();
     return 0;
