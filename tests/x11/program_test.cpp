@@ -196,8 +196,13 @@ TEST_F(X11Program, WithoutASessionBusRunsAloneAndSaysSoOnce) {
     Program->setProcessEnvironment(environment);
     Program->start(Binary, {});
     ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
-    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+k"}));
-    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
+    // With no bus to ask, nothing tells when the hot keys are in place: press until it works.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Xdotool({"key", "ctrl+alt+k"}) &&
+                   WaitFor([&] { return QFile::exists(Touched); }, 1000);
+        },
+        15000));
     Program->terminate();
     EXPECT_EQ(Ended(), 0);
     const QString errors = QString::fromUtf8(Program->readAllStandardError());
