@@ -33,6 +33,12 @@ bool IsPress(std::uint32_t message) {
     return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
 }
 
+// Keys that do not auto-repeat, and that a string may hold down across many others.
+bool IsModifier(std::uint32_t virtualKey) {
+    return virtualKey == VkShift || virtualKey == VkControl || virtualKey == VkMenu ||
+           virtualKey == VkLWin || virtualKey == VkRWin || (virtualKey >= 160 && virtualKey <= 165);
+}
+
 constexpr std::uint8_t Press = XCB_KEY_PRESS;
 constexpr std::uint8_t Release = XCB_KEY_RELEASE;
 
@@ -110,11 +116,22 @@ void TJournalPlayerX11::Step() {
         break;
     }
 
-    while (FProcedure != nullptr && FPending.size() < BatchSize) {
+    // A key left down at the end of a batch stays down until the loop turns again; a main
+    // thread busy for longer than the server's auto-repeat delay would make it repeat. So a
+    // batch ends only once every key but a modifier is up again.
+    int held = 0;
+    while (FProcedure != nullptr &&
+           (FPending.size() < BatchSize || (held > 0 && FPending.size() < 2 * BatchSize))) {
         TEventMsg event{};
         FProcedure(HC_GETNEXT, 0, &event);
         FPending.push_back(event);
         FProcedure(HC_SKIP, 0, nullptr);
+        if (!IsModifier(event.paramL)) {
+            if (IsPress(event.message))
+                ++held;
+            else if (IsRelease(event.message) && held > 0)
+                --held;
+        }
     }
     if (!InjectPending()) {
         // Out of spare keycodes: give the lent ones back once clients have read them.

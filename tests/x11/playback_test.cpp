@@ -155,6 +155,28 @@ TEST_F(X11Playback, GermanLayoutTypesTheSameText) {
     EXPECT_TRUE(WaitFor([&] { return Keyboard->MapVirtualKey('Z') == usZ; }));
 }
 
+TEST_F(X11Playback, ABusyMainThreadBetweenTurnsMakesNoKeyRepeat) {
+    // 127 letters, then "T": Shift, t down, t up fall on events 254, 255 and 256, across the
+    // first turn's end. Once Shift is seen down the main thread stays away for longer than the
+    // server's auto-repeat delay.
+    const std::string letters(127, 'a');
+    bool slept = false;
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        if (!slept && Keyboard->IsKeyDown(16)) {
+            slept = true;
+            QThread::msleep(1000);
+        }
+    });
+    const std::string typed = TypedLine([&] {
+        ASSERT_EQ(PlayKeyString(letters + "The end~"), PlayStarted);
+        busy.start(0);
+        ASSERT_TRUE(WaitFor([] { return Player->IsIdle(); }, 10000));
+    });
+    EXPECT_TRUE(slept);
+    EXPECT_EQ(typed, letters + "The end\n");
+}
+
 TEST_F(X11Playback, TypeCommandTypesAndExitsWithTheResultCode) {
     int exitCode = -1;
     EXPECT_EQ(TypedLine([&] {
