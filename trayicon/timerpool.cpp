@@ -26,6 +26,11 @@ TTimingThread::TTimingThread(TTimerPool* pool, std::int32_t interval,
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
+TTimingThread::~TTimingThread() {
+    if (!FLoopEnded.load(std::memory_order_acquire))
+        qCCritical(lcTimerPool, "a timing thread was deleted while its loop ran");
+}
+
 void TTimingThread::run() {
     while (!FTerminated.load()) {
         FStartTime = FClock->Now();
@@ -42,6 +47,7 @@ void TTimingThread::run() {
         QMetaObject::invokeMethod(
             this, [this] { HandOff(); }, Qt::BlockingQueuedConnection);
     }
+    FLoopEnded.store(true, std::memory_order_release);
 }
 
 void TTimingThread::HandOff() {

@@ -55,6 +55,7 @@ class TTimerPool;
 class TTimingThread : public QThread {
 public:
     TTimingThread(TTimerPool* pool, std::int32_t interval, std::shared_ptr<TTimerClock> clock);
+    ~TTimingThread() override;
 
     // Safe from any thread; the worker hands over no tick after it has seen the request.
     void Terminate() { FTerminated.store(true); }
@@ -67,10 +68,14 @@ private:
 
     // Written by the worker, read on the main thread at the hand-off.
     std::atomic<std::uint32_t> FStartTime = 0;
-    QPointer<TTimerPool> FPool;   // read on the pool's thread only
+    QPointer<TTimerPool> FPool; // read on the pool's thread only
     const std::int32_t FInterval;
     const std::shared_ptr<TTimerClock> FClock;
     std::atomic<bool> FTerminated = false;
+    // Set last by the worker, read at deletion: orders the worker's last use of this object
+    // before its deletion in a way thread checkers see (Qt hands finished() over under locks
+    // of its own).
+    std::atomic<bool> FLoopEnded = false;
 };
 
 // Ticks its active clients on the thread it lives on, from a worker thread that exists only
