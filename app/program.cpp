@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -212,9 +214,18 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     return status;
 }
 
+// Qt 6.4 registers its D-Bus types on first use, from whichever thread comes first; when the
+// bus thread and this one race, replies meet type ids not yet registered ("Trying to construct
+// an instance of an invalid type" on stderr, now and then). Registered here, before any bus
+// thread exists.
+void RegisterBusTypes() {
+    QDBusMetaType::typeToSignature(QMetaType::fromType<QDBusVariant>());
+}
+
 } // namespace
 
 int RunProgram(int& argc, char* argv[]) {
+    RegisterBusTypes();
     bool busAvailable = false;
     {
         // The first question needs no display: a second start must make no window at all.
@@ -251,6 +262,7 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
         return -1;
     }
 
+    RegisterBusTypes();
     QCoreApplication application(argc, argv);
     const auto reply = SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
     switch (reply.Status) {

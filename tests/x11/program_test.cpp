@@ -159,9 +159,12 @@ TEST_F(X11Program, TerminationSignalsEndWithStatus0) {
 }
 
 TEST_F(X11Program, ShowEditorWithNoInstanceSaysSoAndExits2) {
-    const TRun shown = RunTool(Binary, {"--show-editor"});
-    EXPECT_EQ(shown.Status, 2);
-    EXPECT_EQ(shown.Errors.toStdString(), "quorvane: Quorvane is not running\n");
+    // Many times: a race in Qt's D-Bus type registration once added a line now and then.
+    for (int run = 0; run < 100; ++run) {
+        const TRun shown = RunTool(Binary, {"--show-editor"});
+        ASSERT_EQ(shown.Status, 2) << run;
+        ASSERT_EQ(shown.Errors.toStdString(), "quorvane: Quorvane is not running\n") << run;
+    }
     EXPECT_EQ(RunTool(Binary, {"--play-keys", "0"}).Status, 2);
 }
 
