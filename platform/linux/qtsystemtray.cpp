@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -88,10 +90,23 @@ void TQtSystemTray::Apply(TShown& shown, const TNotifyIconData& data) {
         shown.CallbackMessage = data.CallbackMessage;
     }
     if (data.Flags & NIF_ICON)
-        shown.Icon->setIcon(IconFromFileBytes(data.Icon));
+        shown.Icon->setIcon(IconOf(data.Icon));
     if (data.Flags & NIF_TIP)
         shown.Icon->setToolTip(QString::fromUtf8(
             data.Tip.data(), static_cast<qsizetype>(std::min(data.Tip.size(), MaxTipLength))));
+}
+
+const QIcon& TQtSystemTray::IconOf(const std::string& bytes) {
+    auto found = std::find_if(FRecentIcons.begin(), FRecentIcons.end(),
+                              [&](const auto& recent) { return recent.first == bytes; });
+    if (found == FRecentIcons.end()) {
+        if (FRecentIcons.size() == RecentIconCount)
+            FRecentIcons.pop_back();
+        FRecentIcons.emplace_back(bytes, IconFromFileBytes(bytes));
+        found = FRecentIcons.end() - 1;
+    }
+    std::rotate(FRecentIcons.begin(), found, found + 1);
+    return FRecentIcons.front().second;
 }
 
 void TQtSystemTray::SetMenu(TWindowHandle window, std::uint32_t id, QMenu* menu) {

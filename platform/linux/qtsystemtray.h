@@ -8,7 +8,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 // The notification area through QSystemTrayIcon, on either tray protocol: the X11 one, where
 // the icon is a window docked in the tray host, or the D-Bus one (StatusNotifierItem), where
@@ -38,10 +40,16 @@ private:
     };
 
     void Apply(TShown& shown, const TNotifyIconData& data);
+    const QIcon& IconOf(const std::string& bytes);
     void Report(TKey key, QSystemTrayIcon::ActivationReason reason);
 
     TMessageWindows& FWindows;
     const bool FHostShowsMenu;
     std::map<TKey, TShown> FShown;
     std::map<TKey, QPointer<QMenu>> FMenus;
+    // The pictures shown last, the most recent first, each decoded once: Qt's pixmap cache
+    // keeps what it draws under the key of the pixmap drawn, so decoding every frame of an
+    // animation anew would leave one more copy there at each change, megabytes in a day.
+    static constexpr std::size_t RecentIconCount = 16;
+    std::vector<std::pair<std::string, QIcon>> FRecentIcons;
 };

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +150,70 @@ TEST(XEmbedTray, DocksInTrayerAndRightClickOpensTheMenu) {
                         .contains("(\"" + className + "\"");
         },
         5000));
+}
+
+// The heap in use of this process, in bytes.
+long long HeapInUse() {
+    return static_cast<long long>(mallinfo2().uordblks);
+}
+
+// Counts the paints of the window docked in the tray (Qt's QSystemTrayIconSys).
+class TTrayPaints : public QObject {
+public:
+    TTrayPaints() { qApp->installEventFilter(this); }
+    ~TTrayPaints() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            ++Count;
+        return false;
+    }
+};
+
+TEST(XEmbedTray, ShowingTheSamePicturesOverAndOverKeepsNoNewCopies) {
+    TrayProgram program;
+    ASSERT_TRUE(program.loaded);
+    QSystemTrayIcon* shown = program.Shown();
+    ASSERT_NE(shown, nullptr);
+    TTrayPaints paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }, 5000)) << "never drawn";
+    // What an animation shows: its frames in turn, then the picture at rest.
+    std::vector<std::string> pictures;
+    for (int frame = 0; frame < program.icon->Animation().Count(); ++frame)
+        pictures.push_back(program.icon->Animation().Frames(frame).Bytes());
+    pictures.push_back(program.icon->Icon().Bytes());
+    ASSERT_GE(pictures.size(), 2u);
+    TNotifyIconData data;
+    data.Window = program.icon->WindowHandle();
+    data.Flags = NIF_ICON;
+    // Each picture drawn in the docked window before the next comes.
+    const auto show = [&](int changes) {
+        for (int i = 0; i < changes; ++i) {
+            data.Icon = pictures[static_cast<std::size_t>(i) % pictures.size()];
+            const int painted = paints.Count;
+            ASSERT_TRUE(program.tray.NotifyIcon(NIM_MODIFY, data));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Count > painted; }, 2000)) << i;
+        }
+    };
+    show(40);
+    constexpr int Changes = 400;
+    QElapsedTimer timer;
+    timer.start();
+    const long long before = HeapInUse();
+    show(Changes);
+    const long long grown = HeapInUse() - before;
+    std::printf("tray pictures: %d changes among %zu pictures drawn in %lld ms, heap in use grew "
+                "%lld bytes\n",
+                Changes, pictures.size(), timer.elapsed(), grown);
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("tray pictures: not bounded here, AddressSanitizer's heap is not malloc's\n");
+#else
+    // A copy kept per change would be a kilobyte or more each: hundreds of kilobytes here.
+    EXPECT_LT(grown, 64 * 1024);
+#endif
 }
 
 QVariant Property(const QString& service, const QString& path, const QString& interface,
