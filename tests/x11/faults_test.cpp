@@ -1,5 +1,5 @@
-// The program under load and faults on a real X server: a hot key storm, a private-message
-// storm during a playback, keyboard map changes, and many starts at once. Runs under
+// The program under load and faults on a real X server: a private-message storm during a
+// playback, keyboard map changes, many starts at once, and a hot key storm. Runs under
 // with-xserver --wm --tray; each test prints its figures.
 #include "testtools.h"
 
@@ -7,7 +7,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,8 +19,15 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -32,6 +41,103 @@ QByteArray LongText() {
     for (int i = 0; i < 12; ++i)
         text += "The quick brown fox " + QByteArray::number(i) + " jumps, over: the lazy dog. ";
     return text;
+}
+
+// Keys pressed through XTest from a connection of this process, far faster than xdotool. Keys
+// still down when it goes are released: the server keeps them down after a client has gone.
+class TXTestKeys {
+public:
+    TXTestKeys() : FConnection(xcb_connect(nullptr, nullptr)) {
+        const xcb_query_extension_reply_t* xtest =
+            xcb_connection_has_error(FConnection)
+                ? nullptr
+                : xcb_get_extension_data(FConnection, &xcb_test_id);
+        if (!xtest || !xtest->present)
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+        FWindow = xcb_generate_id(FConnection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        FSymbols.reset(xcb_key_symbols_alloc(FConnection));
+    }
+    ~TXTestKeys() {
+        while (!FDown.empty())
+            Key(FDown.back(), false);
+        if (Usable())
+            ServerTime();
+        xcb_disconnect(FConnection);
+    }
+    TXTestKeys(const TXTestKeys&) = delete;
+    TXTestKeys& operator=(const TXTestKeys&) = delete;
+
+    bool Usable() const { return FSymbols != nullptr; }
+
+    // 0 when no key has the keysym.
+    xcb_keycode_t Keycode(xcb_keysym_t keysym) const {
+        const std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(
+            xcb_key_symbols_get_keycode(FSymbols.get(), keysym), &std::free);
+        return codes ? codes.get()[0] : 0;
+    }
+
+    // Queued; ServerTime sends it.
+    void Key(xcb_keycode_t keycode, bool press) {
+        xcb_test_fake_input(FConnection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (press)
+            FDown.push_back(keycode);
+        else
+            FDown.erase(std::remove(FDown.begin(), FDown.end(), keycode), FDown.end());
+    }
+
+    // The server's clock once it has handled all that was sent before: the time of an empty
+    // append to a property of our window. 0 when the connection is broken.
+    std::uint32_t ServerTime() {
+        xcb_change_property(FConnection, XCB_PROP_MODE_APPEND, FWindow, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(FConnection);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(FConnection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                   &std::free);
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY)
+                return reinterpret_cast<const xcb_property_notify_event_t*>(event)->time;
+        }
+        return 0;
+    }
+
+    // Count presses of the keys in turn, each released at once. The program takes a press
+    // with the same time as that key's last release for the server's auto-repeat, so a round
+    // of the keys begins only once the server's clock has moved past the last one.
+    void PressInTurn(const std::vector<xcb_keycode_t>& keys, int count) {
+        for (int sent = 0; sent < count;) {
+            for (auto key = keys.begin(); key != keys.end() && sent < count; ++key, ++sent) {
+                Key(*key, true);
+                Key(*key, false);
+            }
+            const std::uint32_t released = ServerTime();
+            while (released != 0 && ServerTime() == released)
+                QThread::usleep(100);
+        }
+    }
+
+private:
+    xcb_connection_t* FConnection;
+    xcb_window_t FWindow = 0;
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> FSymbols{
+        nullptr, &xcb_key_symbols_free};
+    std::vector<xcb_keycode_t> FDown;
+};
+
+// The resident memory of a process in kB, from /proc; -1 when it cannot be read.
+qint64 ResidentKb(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 class X11Faults : public testing::Test {
@@ -69,13 +175,21 @@ protected:
 
     static qint64 FileSize(const QString& path) { return QFileInfo(path).size(); }
 
-    // Waits until the byte file holds expected bytes and then stays there a moment, so an
-    // extra command run would show.
-    bool Drained(qint64 expected, int timeoutMs) {
-        if (!WaitFor([&] { return FileSize(Bytes) >= expected; }, timeoutMs))
-            return false;
-        QThread::msleep(500);
-        return true;
+    // The size of the byte file once it has stopped growing: it held expected bytes for a
+    // moment, so that an extra command run would show, or it grew no more for a while.
+    qint64 Drained(qint64 expected, int timeoutMs) {
+        qint64 size = -1;
+        QElapsedTimer unchanged;
+        WaitFor(
+            [&] {
+                if (const qint64 now = FileSize(Bytes); now != size) {
+                    size = now;
+                    unchanged.start();
+                }
+                return unchanged.elapsed() >= (size >= expected ? 500 : 10000);
+            },
+            timeoutMs);
+        return FileSize(Bytes);
     }
 
     static constexpr std::pair<const char*, const char*> Marks[] = {
@@ -178,8 +292,7 @@ TEST_F(X11Faults, EveryHotKeyFiresAfterKeyboardMapChanges) {
         EXPECT_TRUE(WaitFor([&] { return QFile::exists(Dir.filePath(name)); })) << key;
     }
     ASSERT_TRUE(Xdotool({"key", "ctrl+alt+k"}));
-    EXPECT_TRUE(Drained(1, 10000));
-    EXPECT_EQ(FileSize(Bytes), 1);
+    EXPECT_EQ(Drained(1, 10000), 1);
 }
 
 TEST_F(X11Faults, OfTwentyStartedAtOnceExactlyOneKeepsRunning) {
@@ -220,6 +333,85 @@ TEST_F(X11Faults, OfTwentyStartedAtOnceExactlyOneKeepsRunning) {
     }
     std::printf("start storm: %d started, one kept running; the others ended after (ms):%s\n",
                 Starts, qPrintable(times));
+}
+
+TEST_F(X11Faults, HotKeyStormRunsEveryPressOnceInBoundedMemory) {
+    Start();
+    TXTestKeys keys;
+    ASSERT_TRUE(keys.Usable()) << "no XTest";
+    const xcb_keycode_t control = keys.Keycode(XKB_KEY_Control_L);
+    const xcb_keycode_t alt = keys.Keycode(XKB_KEY_Alt_L);
+    std::vector<xcb_keycode_t> bound;
+    for (xcb_keysym_t keysym : {XKB_KEY_k, XKB_KEY_l, XKB_KEY_m, XKB_KEY_n})
+        bound.push_back(keys.Keycode(keysym));
+    ASSERT_TRUE(control && alt && std::count(bound.begin(), bound.end(), 0) == 0);
+    const qint64 pid = Program->processId();
+    constexpr int Presses = 10000, Burst = 1000, Ahead = 8;
+
+    QElapsedTimer timer;
+    timer.start();
+    keys.Key(control, true);
+    keys.Key(alt, true);
+    // A burst as fast as XTest sends it, and a message right behind it.
+    keys.PressInTurn(bound, Burst);
+    auto message = QDBusMessage::createMethodCall(InstanceName, "/TfrmHotkeyEdit", InstanceName,
+                                                  "SendMessage");
+    message << 0u << 0u << 0;
+    QDBusPendingCallWatcher behind(QDBusConnection::sessionBus().asyncCall(message, 120000));
+    const qint64 askedMs = timer.elapsed();
+    qint64 answeredMs = -1;
+    QObject::connect(&behind, &QDBusPendingCallWatcher::finished,
+                     [&] { answeredMs = timer.elapsed() - askedMs; });
+    ASSERT_EQ(Drained(Burst, 120000), Burst);
+    EXPECT_TRUE(WaitFor([&] { return answeredMs >= 0; }));
+    EXPECT_EQ(QDBusPendingReply<int>(behind).value(), -1);
+    const qint64 burstMs = timer.elapsed();
+    const qint64 before = ResidentKb(pid);
+
+    // The rest kept a few ahead of the program, so that the tray animation plays between
+    // them, starting and ending its worker each time: its ticks wait in the program's queue
+    // behind every press already there, and a deep queue holds it still.
+    const int round = static_cast<int>(bound.size());
+    QString resident;
+    for (int sent = Burst; sent < Presses; sent += round) {
+        keys.PressInTurn(bound, round);
+        const QDeadlineTimer stuck(30000);
+        while (FileSize(Bytes) < sent + round - Ahead && !stuck.hasExpired())
+            QThread::usleep(500);
+        if (stuck.hasExpired())
+            break;
+        if ((sent + round) % 1000 == 0)
+            resident += QString(" %1").arg(ResidentKb(pid));
+    }
+    keys.Key(alt, false);
+    keys.Key(control, false);
+    keys.ServerTime();
+    const qint64 ran = Drained(Presses, 120000);
+    const qint64 elapsedMs = timer.elapsed();
+    const qint64 after = ResidentKb(pid);
+    timer.restart();
+    EXPECT_TRUE(InstanceAnswers());
+    const qint64 answerMs = timer.elapsed();
+
+    std::printf("hot key storm: %d presses, %lld ran in %lld ms, %.0f presses/s; the first %d "
+                "as one burst in %lld ms, a message behind it answered after %lld ms\n",
+                Presses, ran, elapsedMs, Presses * 1000.0 / elapsedMs, Burst, burstMs, answeredMs);
+    std::printf("hot key storm: VmRSS %lld kB after the burst, %lld kB at the end (%+lld kB); per "
+                "1,000 presses:%s; answered after the storm in %lld ms\n",
+                before, after, after - before, qPrintable(resident), answerMs);
+    EXPECT_EQ(ran, Presses);
+    EXPECT_EQ(Program->state(), QProcess::Running);
+    ASSERT_GT(before, 0);
+    ASSERT_GT(after, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("hot key storm: memory not bounded here, AddressSanitizer keeps freed blocks\n");
+#else
+    // Measured after the burst, whose queue, the deepest here, leaves its mark in Qt's
+    // posted-event list and in malloc's free blocks. One lost block a press (32 bytes at the
+    // least) would add 288 kB, the pictures of every animation kept about 1 MB; what the
+    // allocator drifts by stayed under 30 kB.
+    EXPECT_LT(after - before, 256);
+#endif
 }
 
 } // namespace
