@@ -61,6 +61,9 @@ foreach(size IN LISTS QUORVANE_THEME_ICON_SIZES)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME org.quorvane.Quorvane.png)
 endforeach()
+install(FILES ${QUORVANE_THEME_ICON_DIR}/quorvane.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME org.quorvane.Quorvane.svg)
 install(FILES ${data_dir}/org.quorvane.Quorvane.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_build_dir}/org.quorvane.Quorvane.metainfo.xml
