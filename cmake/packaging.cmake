@@ -69,6 +69,11 @@ install(FILES ${data_dir}/org.quorvane.Quorvane.desktop
 install(FILES ${data_build_dir}/org.quorvane.Quorvane.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data_build_dir}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${data_dir}/completion/quorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${data_dir}/completion/_quorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# The Debian package build installs its own copies of these two.
 install(FILES ${data_dir}/copyright ${data_build_dir}/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
