@@ -14,6 +14,8 @@ need compare imagemagick
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+check "the Debian package's copyright file is the program's" \
+    cmp -s "$source_dir/data/copyright" "$source_dir/debian/copyright"
 check "the desktop entry is valid" desktop-file-validate "$source_dir/data/org.quorvane.Quorvane.desktop"
 
 metainfo=$build_dir/data/org.quorvane.Quorvane.metainfo.xml
