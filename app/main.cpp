@@ -7,7 +7,6 @@
 #include "programpaths.h"
 #include "typecommand.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -50,7 +49,8 @@ std::string DefaultDefinitionFile() {
 
 int ListEntries(const std::string& fileName) {
     std::vector<THotKeyEntry> entries;
-    const auto result = LoadDefinitionFile(fileName, entries);
+    TAtomicFileStore store;
+    const auto result = LoadDefinitionFile(fileName, entries, store);
     if (result.Status == TLoadStatus::NotOpened)
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
@@ -61,14 +61,15 @@ int ListEntries(const std::string& fileName) {
 }
 
 int ImportEntries(const std::string& tsvName, const std::string& fileName) {
-    std::string text;
-    if (const int error = ReadWholeFile(tsvName, text); error != 0)
-        return Fail(tsvName + ": " + std::strerror(error));
+    TAtomicFileStore store;
+    // The text of the largest definition file that can be read back, with room to spare.
+    const auto text = store.Read(tsvName, 4 * MaxDefinitionFileSize);
+    if (text.Status != TReadStatus::Read)
+        return Fail(tsvName + ": " + text.Error);
     std::string error;
     std::vector<THotKeyEntry> entries;
-    if (!ParseEntriesTsv(text, entries, error))
+    if (!ParseEntriesTsv(text.Bytes, entries, error))
         return Fail(tsvName + ": " + error);
-    TAtomicFileStore store;
     if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
         return Fail("cannot save " + saved.Error);
     return 0;

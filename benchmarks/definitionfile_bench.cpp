@@ -53,9 +53,8 @@ TFixture& Fixture() {
 
 void BM_ReadBytes(benchmark::State& state) {
     for (auto _ : state) {
-        std::string bytes;
-        ReadWholeFile(Fixture().FileName, bytes);
-        benchmark::DoNotOptimize(bytes);
+        auto contents = TAtomicFileStore().Read(Fixture().FileName, MaxDefinitionFileSize);
+        benchmark::DoNotOptimize(contents);
     }
     state.SetBytesProcessed(state.iterations() * Fixture().Bytes.size());
 }
@@ -63,7 +62,8 @@ void BM_ReadBytes(benchmark::State& state) {
 void BM_LoadDefinitionFile(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<THotKeyEntry> entries;
-        LoadDefinitionFile(Fixture().FileName, entries);
+        TAtomicFileStore files;
+        LoadDefinitionFile(Fixture().FileName, entries, files);
         benchmark::DoNotOptimize(entries);
     }
     state.SetBytesProcessed(state.iterations() * Fixture().Bytes.size());

@@ -1,13 +1,11 @@
 #include "activation.h"
+#include "fakefilestore.h"
 #include "traymenu.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <fstream>
 
 namespace {
 
@@ -40,11 +38,10 @@ class TrayMenuTest : public QObject {
 
 private:
     void Activate(TTrayMenu& menu, const std::vector<THotKeyEntry>& entries) {
-        const auto fileName = (FDir.path() + "/quorvane.def").toStdString();
-        std::ofstream(fileName, std::ios::binary | std::ios::trunc)
-            << EncodeDefinitionFile(entries);
+        TFakeFileStore files;
+        files.Files["quorvane.def"] = EncodeDefinitionFile(entries);
         TNullRegistrar registrar;
-        ActivateDefinitions(fileName, FCommands, registrar, menu);
+        ActivateDefinitions("quorvane.def", files, FCommands, registrar, menu);
     }
     void ClickItem(QMenu& menu, QAction* item) {
         menu.popup(QPoint(10, 10));
@@ -54,7 +51,6 @@ private:
         QTest::mouseClick(&menu, Qt::LeftButton, {}, where);
     }
 
-    QTemporaryDir FDir;
     TCommandList FCommands;
 
 private slots:
