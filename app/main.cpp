@@ -43,8 +43,10 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Empty when the user has no home folder.
 std::string DefaultDefinitionFile() {
-    return DefinitionFileName(ProgramBasePath());
+    const std::string base = ProgramBasePath();
+    return base.empty() ? base : DefinitionFileName(base);
 }
 
 int ListEntries(const std::string& fileName) {
@@ -100,13 +102,19 @@ int main(int argc, char* argv[]) {
         return typed;
     if (option == "--autostart")
         return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (option == "--list" && operands <= 1)
-        return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
-    if (option == "--import" && (operands == 1 || operands == 2))
-        return ImportEntries(args[1], operands == 2 ? args[2] : DefaultDefinitionFile());
-    if (option == "--commands" && operands <= 1)
-        return ReportCommands(operands == 1 ? args[1] : DefaultDefinitionFile(), std::cout,
-                              std::cerr);
+    const std::size_t fileOperand = option == "--import" ? 2 : 1;
+    if (((option == "--list" || option == "--commands") && operands <= 1) ||
+        (option == "--import" && (operands == 1 || operands == 2))) {
+        const std::string file =
+            operands == fileOperand ? args[fileOperand] : DefaultDefinitionFile();
+        if (file.empty())
+            return Fail(std::string(NoHomeFolderMessage));
+        if (option == "--list")
+            return ListEntries(file);
+        if (option == "--import")
+            return ImportEntries(args[1], file);
+        return ReportCommands(file, std::cout, std::cerr);
+    }
 
     std::cerr << "quorvane: "
               << (option.empty() ? std::string("no option given") : "unknown use of " + option)

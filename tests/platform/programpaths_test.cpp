@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,3 +111,38 @@ TEST(UserConfigHome, TakesAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
 }
 
 } // namespace
+
+TEST(UserConfigHome, WithoutHomeTheUsersOwnFolderAndNeverASharedOne) {
+    // A child, so the environment of the other tests stays as it is.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::string report = UserConfigHome().string() + "\n";
+        // User nobody's home folder (/nonexistent) is not there: no home at all.
+        if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) == 0)
+            report += UserConfigHome().string() + "|" +
+                      ProgramBasePathFor("/usr/bin/quorvane", UserConfigHome()) + "\n";
+        [[maybe_unused]] auto written = ::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t count;
+    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<std::size_t>(count));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string own = (fs::path(user->pw_dir) / ".config").string();
+    if (::geteuid() == 0)
+        EXPECT_EQ(report, own + "\n|\n");
+    else
+        EXPECT_EQ(report, own + "\n");
+}
