@@ -248,6 +248,7 @@ TEST_F(HotkeyEditTest, HotKeyAndSubmenuItemExecuteTheirCommandAndAnimateTheIcon)
     EXPECT_EQ(Form->TrayIcon().Style(), tsAnimated);
 
     auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow(); // as opening it does
     ASSERT_EQ(submenu->actions().size(), 2);
     submenu->actions()[0]->trigger();
     ASSERT_EQ(Launcher.Started.size(), 2u);

@@ -23,8 +23,11 @@ THotKeyEntry Entry(std::string description, std::string action, std::string targ
             std::move(active)};
 }
 
+// The hot key submenu, with its items made as opening it makes them.
 QMenu* HotKeyMenu(TTrayMenu& menu) {
-    return menu.findChild<QMenu*>("mnuHotKeys");
+    auto* submenu = menu.findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow();
+    return submenu;
 }
 
 QAction* Item(TTrayMenu& menu, const char* name) {
