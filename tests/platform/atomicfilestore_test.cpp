@@ -1,4 +1,5 @@
 #include "atomicfilestore.h"
+#include "childoutput.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +45,11 @@ protected:
     }
     // Runs the replace in a child process under the given restriction and returns its result.
     TFileResult ReplaceInChild(void (*restrict)(), const std::string& bytes) {
-        int channel[2];
-        EXPECT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
+        const std::string report = ChildOutput([&] {
             restrict();
-            TAtomicFileStore store;
-            const auto result = store.Replace(Target.string(), bytes);
-            const std::string report = (result.Ok ? "1" : "0") + result.Error;
-            [[maybe_unused]] auto written = ::write(channel[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        std::string report;
-        char buffer[512];
-        ssize_t count;
-        while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-            report.append(buffer, static_cast<std::size_t>(count));
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            const auto result = TAtomicFileStore().Replace(Target.string(), bytes);
+            return (result.Ok ? "1" : "0") + result.Error;
+        });
         EXPECT_FALSE(report.empty());
         return {report.starts_with("1"), report.empty() ? "" : report.substr(1)};
     }
@@ -94,22 +79,38 @@ TEST_F(AtomicFileStore, MissingFolderIsReportedWithTheSystemMessage) {
     EXPECT_NE(result.Error.find("No such file or directory"), std::string::npos) << result.Error;
 }
 
-TEST_F(AtomicFileStore, FolderNotWritableLeavesTheOldFile) {
-    TAtomicFileStore store;
-    ASSERT_TRUE(store.Replace(Target.string(), "old content").Ok);
-    // Root writes anywhere, so as root the child gives up root before it tries.
-    ::chmod(Folder.c_str(), ::geteuid() == 0 ? 0755 : 0555);
-    ::chmod(Target.c_str(), 0644);
-    const auto result = ReplaceInChild(
-        [] {
-            if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(1);
-        },
-        "new content");
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Error.find("Permission denied"), std::string::npos) << result.Error;
-    EXPECT_EQ(ReadFile(Target), "old content");
-    EXPECT_EQ(FolderContent(), std::vector<fs::path>{"quorvane.def"});
+// Root writes anywhere, so as root the child gives up root before it tries; the file is then
+// that user's own.
+TEST_F(AtomicFileStore, WhatTheUserMayNotWriteIsNotReplaced) {
+    const struct {
+        const char* what;
+        mode_t folder, file;
+    } cases[] = {
+        {"folder not writable", mode_t(::geteuid() == 0 ? 0755 : 0555), 0644},
+        // Renaming needs only the folder's write right.
+        {"file read-only in a writable folder", 0777, 0444},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(Folder.c_str(), 0700);
+        TAtomicFileStore store;
+        ASSERT_TRUE(store.Replace(Target.string(), "old content").Ok);
+        ::chmod(Folder.c_str(), c.folder);
+        ::chmod(Target.c_str(), c.file);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(Target.c_str(), 65534, 65534), 0);
+        }
+        const auto result = ReplaceInChild(
+            [] {
+                if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
+                    ::_exit(1);
+            },
+            "new content");
+        EXPECT_FALSE(result.Ok);
+        EXPECT_NE(result.Error.find("Permission denied"), std::string::npos) << result.Error;
+        EXPECT_EQ(ReadFile(Target), "old content");
+        EXPECT_EQ(FolderContent(), std::vector<fs::path>{"quorvane.def"});
+    }
 }
 
 TEST_F(AtomicFileStore, WriteFailingPartWayLeavesTheOldFileAndNoTemporary) {
@@ -163,26 +164,6 @@ TEST_F(AtomicFileStore, ALinkToWhatIsNoRegularFileIsRefusedAndLeftAlone) {
     fs::create_symlink(Target.filename(), Target); // a loop
     EXPECT_FALSE(store.Replace(Target.string(), "x").Ok);
     EXPECT_TRUE(fs::is_symlink(Target));
-}
-
-TEST_F(AtomicFileStore, AFileTheUserMayNotWriteIsNotReplaced) {
-    TAtomicFileStore store;
-    ASSERT_TRUE(store.Replace(Target.string(), "read-only content").Ok);
-    // The folder is writable, so only the file's own mode can stop the rename.
-    ::chmod(Folder.c_str(), 0777);
-    ::chmod(Target.c_str(), 0444);
-    if (::geteuid() == 0)
-        ::chown(Target.c_str(), 65534, 65534);
-    const auto result = ReplaceInChild(
-        [] {
-            if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(1);
-        },
-        "new content");
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Error.find("Permission denied"), std::string::npos) << result.Error;
-    EXPECT_EQ(ReadFile(Target), "read-only content");
-    EXPECT_EQ(FolderContent(), std::vector<fs::path>{"quorvane.def"});
 }
 
 TEST_F(AtomicFileStore, OnlyItsOwnDeadTemporariesAreCleanedUp) {

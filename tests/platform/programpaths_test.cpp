@@ -1,3 +1,4 @@
+#include "childoutput.h"
 #include "programpaths.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -70,26 +70,11 @@ TEST_F(ProgramPaths, AReadOnlyFolderOrAnUnknownProgramUsesThePerUserFolder) {
     fs::create_directories(Config);
     fs::permissions(Config, fs::perms::all);
     fs::permissions(Root, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string base = ChildOutput([&] {
         if (::setresuid(65534, 65534, 65534) != 0)
             ::_exit(1);
-        const std::string base = ProgramBasePathFor(program, Config);
-        [[maybe_unused]] auto written = ::write(channel[1], base.data(), base.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string base;
-    char buffer[512];
-    ssize_t count;
-    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        base.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return ProgramBasePathFor(program, Config);
+    });
     EXPECT_EQ(base, PerUser());
 }
 
@@ -114,11 +99,7 @@ TEST(UserConfigHome, TakesAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
 
 TEST(UserConfigHome, WithoutHomeTheUsersOwnFolderAndNeverASharedOne) {
     // A child, so the environment of the other tests stays as it is.
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string report = ChildOutput([] {
         ::unsetenv("HOME");
         ::unsetenv("XDG_CONFIG_HOME");
         std::string report = UserConfigHome().string() + "\n";
@@ -126,17 +107,8 @@ TEST(UserConfigHome, WithoutHomeTheUsersOwnFolderAndNeverASharedOne) {
         if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) == 0)
             report += UserConfigHome().string() + "|" +
                       ProgramBasePathFor("/usr/bin/quorvane", UserConfigHome()) + "\n";
-        [[maybe_unused]] auto written = ::write(channel[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t count;
-    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
+        return report;
+    });
 
     const passwd* user = ::getpwuid(::getuid());
     ASSERT_NE(user, nullptr);
