@@ -46,9 +46,10 @@ constexpr int ButtonSize = 50;
 constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
+// Programs here have no extension: every file comes first and is the one shown.
 const QString OpenFileFilter =
-    "Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|Multimedia "
-    "Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u|All Files (*.*)|*.*";
+    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.

@@ -531,11 +531,10 @@ TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
     auto* dialog = Child<QFileDialog>("opdOpenFile");
     EXPECT_EQ(dialog->windowTitle(), "Select Program to Run");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(
-        dialog->nameFilters(),
-        (QStringList{"Program Files (*.exe *.com)", "Batch Files (*.bat)",
-                     "Multimedia Files (*.wav *.mp3 *.mpg *.avi *.mid *.m3u)", "All Files (*)"}));
-    EXPECT_EQ(dialog->selectedNameFilter(), "Program Files (*.exe *.com)");
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"All Files (*)", "Program Files (*.exe *.com)", "Batch Files (*.bat)",
+                           "Multimedia Files (*.wav *.mp3 *.mpg *.avi *.mid *.m3u)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), "All Files (*)");
 }
 
 TEST_F(EditorTest, StartSelectsTheFirstFileRowAndFollowsItIntoTheSortedList) {
