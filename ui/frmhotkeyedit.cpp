@@ -348,8 +348,8 @@ void TfrmHotkeyEdit::LoadEntries() {
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
     const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read);
-    // A file that cannot be opened leaves the list as it was.
-    if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
+    // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
+    if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
         for (const THotKeyEntry& entry : read)
@@ -458,7 +458,10 @@ void TfrmHotkeyEdit::ComposeHotKey() {
     const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
                                                            FHotKey, *FConflictPrompter);
     if (accepted) {
-        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, QString::fromStdString(text));
+        const QString stored = QString::fromStdString(text);
+        if (FCurrent->text(TEntryList::colHotkey) == stored)
+            return;
+        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, stored);
         SetChanged(true);
     } else {
         FLoading = true;

@@ -37,6 +37,9 @@ void THotKeyConflictDialogs::ReportRefused() {
 
 bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, int currentRow,
                  TSysHotKey& registrar, THotKeyConflictPrompter& prompter) {
+    // A combination without a key never fires, so it takes nothing from anyone.
+    if (GetHotKeyKeyCode(text) == 0)
+        return true;
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const THotKeyEntry& other = rows[row];
         if (row == currentRow || other.Hotkey != text || other.Active != ActiveYes)
@@ -48,6 +51,11 @@ bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, i
                                         : rows[currentRow];
         return prompter.ConfirmConflict(other.Description, MessageNaming(loser.Description));
     }
+
+    // Right after an apply the registrar holds the entry's own combination: that is no clash.
+    const bool ownRow = currentRow >= 0 && currentRow < static_cast<int>(rows.size());
+    if (ownRow && rows[currentRow].Hotkey == text)
+        return true;
 
     const TSysHotKeyItem probe = registrar.AddEntry(
         static_cast<std::uint8_t>(GetHotKeyKeyCode(text)), GetHotKeyModifiers(text));

@@ -867,6 +867,34 @@ TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
     EXPECT_EQ(Form->HotKey().EntryCount(), 2);
 }
 
+TEST_F(EditorTest, NoWithoutAFileShowsTheSavedStateAFreshEntry) {
+    Open();
+    QTest::keyClicks(Description(), "first");
+    Child<QToolButton>("ToolbarButton971")->click();
+    QTest::keyClicks(Description(), "second");
+    Prompter.Answer = TSaveAnswer::No;
+    Form->close();
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(Form->Entries(), (std::vector<THotKeyEntry>{{"", "Execute Program", "", "", "Yes"}}));
+    EXPECT_EQ(Description()->text(), "");
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_EQ(Files.Writes, 0);
+}
+
+TEST_F(EditorTest, AnEntrysOwnCombinationRightAfterApplyIsNoConflict) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(0); // Editor: Ctrl+Alt+K, registered by the activation pass
+    ASSERT_EQ(Form->HotKey().EntryCount(), 2);
+    Choose("cboHotkey", "K");
+    EXPECT_EQ(Conflicts.Refused, 0);
+    EXPECT_TRUE(Conflicts.Conflicts.empty());
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
+    // Nothing changed, so the hot keys stay in force.
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+}
+
 TEST_F(EditorTest, AFailedSaveSaysWhyAndKeepsTheEdits) {
     WriteDefinitions(Usual);
     const std::string before = FileBytes();
