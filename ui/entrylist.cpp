@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -15,8 +16,42 @@ constexpr TColumnSpec Columns[] = {
     {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50},
 };
 
+// Rows keep the bytes of a field that is not UTF-8 beside its text, so that a save gives back
+// what was read as long as the user leaves the field alone.
+constexpr int OriginalBytesRole = Qt::UserRole;
+
+bool IsUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// Files written on Windows hold their strings in the ANSI code page.
+QString FromWindows1252(QByteArrayView bytes) {
+    QStringDecoder windows1252("windows-1252", QStringConverter::Flag::Stateless);
+    return windows1252.isValid() ? windows1252(bytes) : QString::fromLatin1(bytes);
+}
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+void SetFieldBytes(QTreeWidgetItem& row, int column, const std::string& bytes) {
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (IsUtf8(view)) {
+        row.setText(column, Text(bytes));
+        return;
+    }
+    row.setText(column, FromWindows1252(view));
+    row.setData(column, OriginalBytesRole, view.toByteArray());
+}
+
+std::string FieldBytes(const QTreeWidgetItem& row, int column) {
+    const QString text = row.text(column);
+    const QByteArray original = row.data(column, OriginalBytesRole).toByteArray();
+    if (!original.isNull() && FromWindows1252(original) == text)
+        return original.toStdString();
+    return text.toStdString();
 }
 
 // Keeps which rows are selected and which one has the keyboard across taking rows out.
@@ -64,9 +99,11 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem* TEntryList::AddRow(const THotKeyEntry& entry) {
-    auto* row = new QTreeWidgetItem(QStringList{Text(entry.Description), Text(entry.Action),
-                                                Text(entry.Target), Text(entry.Hotkey),
-                                                Text(entry.Active)});
+    auto* row = new QTreeWidgetItem;
+    const std::string* fields[] = {&entry.Description, &entry.Action, &entry.Target, &entry.Hotkey,
+                                   &entry.Active};
+    for (int column = 0; column < int(std::size(fields)); ++column)
+        SetFieldBytes(*row, column, *fields[column]);
     const int count = RowCount();
     if (FSorted && count > 0)
         FSorted = InOrder(Row(count - 1), row);
@@ -87,9 +124,8 @@ void TEntryList::SetField(QTreeWidgetItem* row, TColumn column, const QString& t
 }
 
 THotKeyEntry TEntryList::Entry(const QTreeWidgetItem* row) {
-    return {row->text(colDescription).toStdString(), row->text(colAction).toStdString(),
-            row->text(colTarget).toStdString(), row->text(colHotkey).toStdString(),
-            row->text(colActive).toStdString()};
+    return {FieldBytes(*row, colDescription), FieldBytes(*row, colAction),
+            FieldBytes(*row, colTarget), FieldBytes(*row, colHotkey), FieldBytes(*row, colActive)};
 }
 
 std::vector<THotKeyEntry> TEntryList::Rows() const {

@@ -398,11 +398,10 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
-    const THotKeyEntry entry = TEntryList::Entry(FCurrent);
-    edtDescription->setText(QString::fromStdString(entry.Description));
+    edtDescription->setText(FCurrent->text(TEntryList::colDescription));
     cboActions->setCurrentIndex(
-        cboActions->findText(QString::fromStdString(entry.Action), Qt::MatchFixedString));
-    const QString target = QString::fromStdString(entry.Target);
+        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
         edtCommandLine->setText(target);
@@ -419,7 +418,7 @@ void TfrmHotkeyEdit::ShowEntry() {
     }
     UpdateTargetControls();
     ShowHotKey();
-    chkActive->setChecked(entry.Active == ActiveYes);
+    chkActive->setChecked(FCurrent->text(TEntryList::colActive) == Text(ActiveYes));
     FLoading = false;
 }
 

@@ -814,6 +814,35 @@ TEST_F(EditorTest, ApplyWritesTheRowsInOrderAndRegistersThemAgain) {
     EXPECT_EQ(Launcher.Started[0], std::vector<std::string>{"never"});
 }
 
+TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdited) {
+    WriteDefinitions({
+        {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},
+        {"Na\xefve", "Play Multimedia or Internet", "r\xe9sum\xe9.txt", "", "Yes"},
+        {"Plain", "Execute Program", "true", "", "Yes"},
+    });
+    Open();
+    ClickRow(0);
+    EXPECT_EQ(Description()->text(), QString::fromUtf8("Café"));
+    EXPECT_EQ(Child<QLineEdit>("edtCommandLine")->text(), QString::fromUtf8("echo €uro"));
+    EXPECT_EQ(List()->topLevelItem(1)->text(2), QString::fromUtf8("résumé.txt"));
+
+    // The third entry edited, the second's description edited: only those become UTF-8.
+    ClickRow(2);
+    QTest::keyClicks(Child<QLineEdit>("edtCommandLine"), "!");
+    ClickRow(1);
+    QTest::keyClicks(Description(), "!");
+    Child<QToolButton>("btnApply")->click();
+
+    std::vector<THotKeyEntry> saved;
+    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved).Status, TLoadStatus::Loaded);
+    EXPECT_EQ(saved,
+              (std::vector<THotKeyEntry>{
+                  {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},
+                  {"Na\xc3\xafve!", "Play Multimedia or Internet", "r\xe9sum\xe9.txt", "", "Yes"},
+                  {"Plain", "Execute Program", "true!", "", "Yes"},
+              }));
+}
+
 TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
     struct TCase {
         TSaveAnswer Answer;
