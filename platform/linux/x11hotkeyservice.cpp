@@ -84,6 +84,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
 
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
+    std::uint16_t numLock = 0;
     TXcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         FConnection, xcb_get_modifier_mapping(FConnection), nullptr));
     if (map) {
@@ -101,8 +102,11 @@ void TX11HotKeyService::ReadKeyboardMap() {
                                                                k) != lockKeys.end();
                                 });
                 // A lock on a hot key modifier bit would change what the hot key means.
-                if (holds && !(mask & HotKeyModifierMask) &&
-                    std::find(locks.begin(), locks.end(), mask) == locks.end())
+                if (!holds || (mask & HotKeyModifierMask))
+                    continue;
+                if (keysym == XKB_KEY_Num_Lock)
+                    numLock = mask;
+                if (std::find(locks.begin(), locks.end(), mask) == locks.end())
                     locks.push_back(mask);
             }
         }
@@ -110,6 +114,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
         qCWarning(lcHotKeys,
                   "Could not read the modifier map; hot keys may not fire with NumLock on");
     }
+    FNumLockMask = numLock;
     FLockMask = 0;
     for (std::uint16_t lock : locks)
         FLockMask |= lock;
@@ -135,21 +140,40 @@ std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) co
     return result;
 }
 
+// Every lock variant, or the hot key stops firing while NumLock or CapsLock is on; but the
+// keypad follows NumLock: its digits count only with NumLock on, and with it off the same keys
+// are Home, End, the arrows and the rest.
+std::vector<TX11HotKeyService::TGrab>
+TX11HotKeyService::GrabsOf(const TRegistration& registration) const {
+    std::vector<TGrab> grabs;
+    auto add = [&](std::uint32_t keysym, auto numLockAllows) {
+        for (std::uint8_t keycode : KeycodesOf(keysym))
+            for (std::uint16_t variant : FLockVariants) {
+                const TGrab grab{keycode,
+                                 static_cast<std::uint16_t>(registration.Modifiers | variant)};
+                if (numLockAllows((variant & FNumLockMask) != 0) &&
+                    std::find(grabs.begin(), grabs.end(), grab) == grabs.end())
+                    grabs.push_back(grab);
+            }
+    };
+    if (FollowsNumLock(registration.VirtualKey))
+        add(registration.Keysym, [](bool numLock) { return numLock; });
+    else
+        add(registration.Keysym, [](bool) { return true; });
+    add(KeypadKeysymOfVirtualKey(registration.VirtualKey), [](bool numLock) { return !numLock; });
+    return grabs;
+}
+
 bool TX11HotKeyService::Grab(TRegistration& registration) {
     struct TAttempt {
         TGrab Grab;
         xcb_void_cookie_t Cookie;
     };
     std::vector<TAttempt> attempts;
-    // Every lock variant, or the hot key stops firing while NumLock or CapsLock is on.
-    for (std::uint8_t keycode : registration.Keycodes) {
-        for (std::uint16_t variant : FLockVariants) {
-            const auto modifiers = static_cast<std::uint16_t>(registration.Modifiers | variant);
-            attempts.push_back({{keycode, modifiers},
-                                xcb_grab_key_checked(FConnection, 0, FRoot, modifiers, keycode,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-        }
-    }
+    for (const TGrab& grab : registration.Wanted)
+        attempts.push_back(
+            {grab, xcb_grab_key_checked(FConnection, 0, FRoot, grab.Modifiers, grab.Keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
     bool refused = false;
     for (const TAttempt& attempt : attempts) {
         TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
@@ -188,15 +212,15 @@ bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned mo
     }
     if (registration.Keysym == 0)
         return false;
-    registration.Keycodes = KeycodesOf(registration.Keysym);
+    registration.Wanted = GrabsOf(registration);
     const bool heldHere =
         std::any_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& other) {
             if (other.VirtualKey == 0 || other.Modifiers != registration.Modifiers)
                 return false;
             return other.Keysym == registration.Keysym ||
-                   std::any_of(other.Keycodes.begin(), other.Keycodes.end(), [&](std::uint8_t k) {
-                       return std::find(registration.Keycodes.begin(), registration.Keycodes.end(),
-                                        k) != registration.Keycodes.end();
+                   std::any_of(other.Wanted.begin(), other.Wanted.end(), [&](const TGrab& grab) {
+                       return std::find(registration.Wanted.begin(), registration.Wanted.end(),
+                                        grab) != registration.Wanted.end();
                    });
         });
     if (heldHere || !Grab(registration))
@@ -243,11 +267,11 @@ bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mes
 }
 
 bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time) {
-    const auto modifiers = static_cast<std::uint16_t>(state & 0xFF & ~FLockMask);
+    // The lock bits count too: a keypad key is another hot key with NumLock on than off.
+    const TGrab pressed{keycode, static_cast<std::uint16_t>(state & 0xFF)};
     auto found =
         std::find_if(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
-            return r.VirtualKey != 0 && r.Modifiers == modifiers &&
-                   std::find(r.Keycodes.begin(), r.Keycodes.end(), keycode) != r.Keycodes.end();
+            return std::find(r.Grabs.begin(), r.Grabs.end(), pressed) != r.Grabs.end();
         });
     if (found == FRegistrations.end())
         return false;
@@ -288,7 +312,7 @@ void TX11HotKeyService::Regrab() {
     const bool unchanged =
         FLockVariants == oldLocks &&
         std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
-            return r.VirtualKey == 0 || KeycodesOf(r.Keysym) == r.Keycodes;
+            return r.VirtualKey == 0 || GrabsOf(r) == r.Wanted;
         });
     if (unchanged)
         return;
@@ -300,7 +324,7 @@ void TX11HotKeyService::Regrab() {
     for (TRegistration& registration : FRegistrations) {
         if (registration.VirtualKey == 0)
             continue;
-        registration.Keycodes = KeycodesOf(registration.Keysym);
+        registration.Wanted = GrabsOf(registration);
         if (!Grab(registration))
             qCWarning(lcHotKeys,
                       "After a keyboard map change, another program holds a hot key "

@@ -32,16 +32,17 @@ private:
     struct TGrab {
         std::uint8_t Keycode;
         std::uint16_t Modifiers; // with the lock bits of the variant
+        bool operator==(const TGrab&) const = default;
     };
     struct TRegistration {
         TWindowHandle Window;
         int Id;
         unsigned Flags; // MOD_*
         int VirtualKey;
-        std::uint32_t Keysym;    // 0 for virtual key 0
-        std::uint16_t Modifiers; // X modifier mask of Flags
-        std::vector<std::uint8_t> Keycodes;
-        std::vector<TGrab> Grabs;
+        std::uint32_t Keysym;      // 0 for virtual key 0
+        std::uint16_t Modifiers;   // X modifier mask of Flags
+        std::vector<TGrab> Wanted; // what the current keyboard map needs grabbed
+        std::vector<TGrab> Grabs;  // what is held
     };
     struct TKeySymbolsFree {
         void operator()(_XCBKeySymbols* symbols) const;
@@ -53,6 +54,7 @@ private:
 
     void ReadKeyboardMap();
     std::vector<std::uint8_t> KeycodesOf(std::uint32_t keysym) const;
+    std::vector<TGrab> GrabsOf(const TRegistration& registration) const;
     bool Grab(TRegistration& registration);
     void Ungrab(TRegistration& registration);
     void ScheduleRegrab();
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<_XCBKeySymbols, TKeySymbolsFree> FKeySymbols;
     std::vector<std::uint16_t> FLockVariants; // every combination of the lock modifier bits
     std::uint16_t FLockMask = 0;
+    std::uint16_t FNumLockMask = 0; // 0 when no modifier carries NumLock
     std::vector<TRegistration> FRegistrations;
     std::set<std::uint8_t> FHeld; // keycodes whose press fired, until released
     std::map<std::uint8_t, std::uint32_t> FReleaseTime; // keycode -> time of its last release
