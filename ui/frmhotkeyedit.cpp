@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -137,6 +139,20 @@ void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const st
     box.exec();
 }
 
+TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
+    QMessageBox box(QMessageBox::Question, Caption,
+                    "The hotkeys in " + QString::fromStdString(fileName) +
+                        " were changed by another program.\n\nReload them and lose your "
+                        "unapplied changes, or keep your changes and save them over the file "
+                        "at the next Apply?",
+                    QMessageBox::NoButton, FOwner);
+    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    // The edits are kept unless the user clearly chooses otherwise.
+    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
+}
+
 TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -184,6 +200,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
+    WatchFiles(IniFileName(services.ProgramBase));
     LoadEntries();
     ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
@@ -380,9 +397,45 @@ bool TfrmHotkeyEdit::ApplyChanges() {
         FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
         return false;
     }
+    FFileWatcher.Remember(QString::fromStdString(FDefinitionFile));
     SetChanged(false);
     ActivateDefinitions();
     return true;
+}
+
+void TfrmHotkeyEdit::WatchFiles(const std::string& iniFile) {
+    FIniFile = QFileInfo(QString::fromStdString(iniFile)).absoluteFilePath();
+    FFileWatcher.Watch(QString::fromStdString(FDefinitionFile));
+    FFileWatcher.Watch(FIniFile);
+    connect(&FFileWatcher, &TFileWatcher::Changed, this, &TfrmHotkeyEdit::FileChanged);
+}
+
+void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
+    if (fileName == FIniFile)
+        FExecution.ReadBrowserPath();
+    else
+        ReloadDefinitions();
+}
+
+void TfrmHotkeyEdit::ReloadFiles() {
+    FExecution.ReadBrowserPath();
+    ReloadDefinitions();
+}
+
+void TfrmHotkeyEdit::ReloadDefinitions() {
+    // A change that comes while the question is open is read with the answer.
+    if (FAskingReload)
+        return;
+    if (FChanged) {
+        FAskingReload = true;
+        const TReloadAnswer answer = FPrompter->AskReloadChanged(FDefinitionFile);
+        FAskingReload = false;
+        if (answer == TReloadAnswer::KeepMine)
+            return;
+        SetChanged(false);
+    }
+    LoadEntries();
+    ActivateDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -82,8 +84,14 @@ public:
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override {
         Failures.push_back({fileName, error});
     }
+    TReloadAnswer AskReloadChanged(const std::string&) override {
+        ++AskedReload;
+        return ReloadAnswer;
+    }
     TSaveAnswer Answer = TSaveAnswer::Cancel;
+    TReloadAnswer ReloadAnswer = TReloadAnswer::KeepMine;
     int Asked = 0;
+    int AskedReload = 0;
     std::vector<std::pair<std::string, std::string>> Failures;
 };
 
@@ -841,6 +849,81 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
                   {"Na\xc3\xafve!", "Play Multimedia or Internet", "r\xe9sum\xe9.txt", "", "Yes"},
                   {"Plain", "Execute Program", "true!", "", "Yes"},
               }));
+}
+
+// Another program writes the file as the real store does: a new file renamed over the old.
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+TEST_F(EditorTest, AFileChangedOnDiskIsReloadedAndActivatedWhenNothingIsPending) {
+    WriteDefinitions(Usual);
+    Open();
+    const std::vector<THotKeyEntry> imported = {
+        {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+    ReplaceFile(DefinitionFileName(Base()), EncodeDefinitionFile(imported));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == imported; }, 1000));
+    EXPECT_EQ(Prompter.AskedReload, 0);
+    EXPECT_FALSE(Form->Changed());
+    ASSERT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkN));
+    Windows.DispatchPosted();
+    EXPECT_EQ(Launcher.Started, std::vector<std::vector<std::string>>{{"imported"}});
+
+    // Written in place as well as replaced; removed, it is an empty list as at a first start.
+    std::ofstream(DefinitionFileName(Base()), std::ios::binary) << EncodeDefinitionFile(Usual);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == Usual; }, 1000));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(DefinitionFileName(Base()))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries().size() == 1; }, 1000));
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+}
+
+TEST_F(EditorTest, AFileChangedUnderPendingEditsIsReloadedOnlyWhenTheUserSaysSo) {
+    for (const TReloadAnswer answer : {TReloadAnswer::KeepMine, TReloadAnswer::Reload}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        Form.reset();
+        WriteDefinitions(Usual);
+        Open();
+        Prompter.ReloadAnswer = answer;
+        Prompter.AskedReload = 0;
+        ClickRow(0);
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        const std::vector<THotKeyEntry> imported = {
+            {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+        ReplaceFile(DefinitionFileName(Base()), EncodeDefinitionFile(imported));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Prompter.AskedReload == 1; }, 1000));
+        if (answer == TReloadAnswer::KeepMine) {
+            EXPECT_EQ(Form->Entries(), edited);
+            EXPECT_TRUE(Form->Changed());
+            EXPECT_EQ(FileBytes(), EncodeDefinitionFile(imported)); // nothing written yet
+            Child<QToolButton>("btnApply")->click();
+            EXPECT_EQ(FileBytes(), EncodeDefinitionFile(edited));
+        } else {
+            EXPECT_EQ(Form->Entries(), imported);
+            EXPECT_FALSE(Form->Changed());
+            EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+        }
+        // Its own save, and the reload, bring no question and no further reload.
+        const std::size_t calls = HotKeys.Calls.size();
+        QTest::qWait(3 * TFileWatcher::SettleMs);
+        EXPECT_EQ(Prompter.AskedReload, 1);
+        EXPECT_EQ(HotKeys.Calls.size(), calls);
+    }
+}
+
+TEST_F(EditorTest, ReloadFilesReadsBothFilesAtOnce) {
+    WriteDefinitions(Usual);
+    Open();
+    WriteDefinitions({{"Read", "Execute Program", "again", "", "Yes"}});
+    Profile.WritePrivateProfileString("Browser", "Path", "/opt/browser", IniFileName(Base()));
+    Form->ReloadFiles();
+    EXPECT_EQ(Form->Entries().at(0).Description, "Read");
+    EXPECT_EQ(Form->Execution().BrowserPath(), "/opt/browser");
+    EXPECT_EQ(Prompter.AskedReload, 0);
 }
 
 TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
