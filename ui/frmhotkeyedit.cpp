@@ -25,6 +25,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -414,23 +415,31 @@ void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
     if (fileName == FIniFile)
         FExecution.ReadBrowserPath();
     else
-        ReloadDefinitions();
+        RequestReload();
 }
 
 void TfrmHotkeyEdit::ReloadFiles() {
     FExecution.ReadBrowserPath();
-    ReloadDefinitions();
+    RequestReload();
 }
 
-void TfrmHotkeyEdit::ReloadDefinitions() {
-    // A change that comes while the question is open is read with the answer.
-    if (FAskingReload)
+void TfrmHotkeyEdit::RequestReload() {
+    if (FReloadPending)
         return;
+    FReloadPending = true;
+    ReloadWhenNoDialog();
+}
+
+// A dialog open over the editor (a conflict, a question, a file to choose) works on the rows
+// and the registrar as they are; the list is read again once it is closed.
+void TfrmHotkeyEdit::ReloadWhenNoDialog() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(TFileWatcher::SettleMs, this, &TfrmHotkeyEdit::ReloadWhenNoDialog);
+        return;
+    }
+    FReloadPending = false;
     if (FChanged) {
-        FAskingReload = true;
-        const TReloadAnswer answer = FPrompter->AskReloadChanged(FDefinitionFile);
-        FAskingReload = false;
-        if (answer == TReloadAnswer::KeepMine)
+        if (FPrompter->AskReloadChanged(FDefinitionFile) == TReloadAnswer::KeepMine)
             return;
         SetChanged(false);
     }

@@ -112,7 +112,8 @@ public:
     void Exit();
     // Logout, kill or Ctrl+C: ends the program as Exit does, without asking.
     void Terminate();
-    // Reads the definition and INI files again, as when they change on disk (SIGHUP).
+    // Reads the definition and INI files again, as when they change on disk (SIGHUP); the
+    // definition file once no dialog is open.
     void ReloadFiles();
     bool ExitRequested() const { return FExitRequested; }
 
@@ -156,8 +157,9 @@ private:
     // Follows the files when another program changes them.
     void WatchFiles(const std::string& iniFile);
     void FileChanged(const QString& fileName);
+    void RequestReload();
     // Unapplied edits are dropped only when the user says so.
-    void ReloadDefinitions();
+    void ReloadWhenNoDialog();
 
     void lvwHotkeysClick();
     void ShowEntry();
@@ -190,7 +192,7 @@ private:
     TFileStore& FFiles;
     TFileWatcher FFileWatcher;
     QString FIniFile;
-    bool FAskingReload = false;
+    bool FReloadPending = false;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;

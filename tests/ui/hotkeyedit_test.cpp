@@ -926,6 +926,26 @@ TEST_F(EditorTest, ReloadFilesReadsBothFilesAtOnce) {
     EXPECT_EQ(Prompter.AskedReload, 0);
 }
 
+// A conflict dialog or a close question works on the rows and the registrar as they are.
+TEST_F(EditorTest, AReloadWaitsUntilNoDialogIsOpen) {
+    WriteDefinitions(Usual);
+    Open();
+    QDialog dialog(Form.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    const std::vector<THotKeyEntry> imported = {
+        {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+    WriteDefinitions(imported);
+    Form->ReloadFiles();
+    QTest::qWait(3 * TFileWatcher::SettleMs);
+    EXPECT_EQ(Form->Entries(), Usual);
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == imported; }, 1000));
+    EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+}
+
 TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
     struct TCase {
         TSaveAnswer Answer;
