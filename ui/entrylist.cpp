@@ -1,8 +1,9 @@
 #include "entrylist.h"
 
+#include "storedtext.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -20,36 +21,18 @@ constexpr TColumnSpec Columns[] = {
 // what was read as long as the user leaves the field alone.
 constexpr int OriginalBytesRole = Qt::UserRole;
 
-bool IsUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    [[maybe_unused]] const QString decoded = utf8(bytes);
-    return !utf8.hasError();
-}
-
-// Files written on Windows hold their strings in the ANSI code page.
-QString FromWindows1252(QByteArrayView bytes) {
-    QStringDecoder windows1252("windows-1252", QStringConverter::Flag::Stateless);
-    return windows1252.isValid() ? windows1252(bytes) : QString::fromLatin1(bytes);
-}
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 void SetFieldBytes(QTreeWidgetItem& row, int column, const std::string& bytes) {
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (IsUtf8(view)) {
-        row.setText(column, Text(bytes));
-        return;
-    }
-    row.setText(column, FromWindows1252(view));
-    row.setData(column, OriginalBytesRole, view.toByteArray());
+    const QString text = StoredText(bytes);
+    row.setText(column, text);
+    if (text.toStdString() != bytes)
+        row.setData(column, OriginalBytesRole, QByteArray::fromStdString(bytes));
 }
 
 std::string FieldBytes(const QTreeWidgetItem& row, int column) {
     const QString text = row.text(column);
     const QByteArray original = row.data(column, OriginalBytesRole).toByteArray();
-    if (!original.isNull() && FromWindows1252(original) == text)
+    if (!original.isNull() &&
+        StoredText(std::string_view(original.constData(), original.size())) == text)
         return original.toStdString();
     return text.toStdString();
 }

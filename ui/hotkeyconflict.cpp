@@ -1,6 +1,7 @@
 #include "hotkeyconflict.h"
 
 #include "frmhotkeyerror.h"
+#include "storedtext.h"
 #include "syshotkey.h"
 
 #include <QMessageBox>
@@ -25,7 +26,7 @@ THotKeyConflictDialogs::THotKeyConflictDialogs(TfrmHotkeyError& form, QWidget* o
     : FForm(form), FOwner(owner) {}
 
 bool THotKeyConflictDialogs::ConfirmConflict(const std::string& entry, const std::string& message) {
-    return FForm.ShowConflict(QString::fromStdString(entry), QString::fromStdString(message));
+    return FForm.ShowConflict(StoredText(entry), StoredText(message));
 }
 
 void THotKeyConflictDialogs::ReportRefused() {

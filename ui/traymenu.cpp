@@ -1,14 +1,8 @@
 #include "traymenu.h"
 
+#include "storedtext.h"
+
 #include <QAction>
-
-namespace {
-
-QString FromText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     setObjectName("ppmTrayMenu");
@@ -35,7 +29,7 @@ TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
 }
 
 QAction* TTrayMenu::AddItem(const char* name, std::string_view caption) {
-    QAction* item = addAction(FromText(caption));
+    QAction* item = addAction(StoredText(caption));
     item->setObjectName(name);
     return item;
 }
@@ -47,15 +41,15 @@ QAction* TTrayMenu::AddSeparator(const char* name) {
 }
 
 void TTrayMenu::SetEditCaption(const std::string& caption) {
-    mnuEdit->setText(FromText(caption));
+    mnuEdit->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetAboutCaption(const std::string& caption) {
-    mnuAbout->setText(FromText(caption));
+    mnuAbout->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetHelpCaption(const std::string& caption) {
-    mnuHelp->setText(FromText(caption));
+    mnuHelp->setText(StoredText(caption));
 }
 
 void TTrayMenu::ClearHotKeyItems() {
@@ -63,7 +57,7 @@ void TTrayMenu::ClearHotKeyItems() {
 }
 
 void TTrayMenu::AddHotKeyItem(const std::string& caption, int tag) {
-    mnuHotKeys->addAction(FromText(caption))->setData(tag);
+    mnuHotKeys->addAction(StoredText(caption))->setData(tag);
 }
 
 int TTrayMenu::HotKeyItemCount() const {

@@ -239,6 +239,20 @@ private slots:
             QVERIFY(!CheckHotKey("Ctrl+Alt+Q", Rows, 3, registrar.HotKey, dialogs));
             QVERIFY(refused.Done());
         }
+        {
+            // Descriptions from a file written on Windows show as Windows-1252.
+            const std::vector<THotKeyEntry> rows = {
+                {"Caf\xe9", "Execute Program", "a", "Ctrl+Alt+A", "Yes"},
+                {"Na\xefve", "Execute Program", "b", "", "Yes"}};
+            TModalAnswer<TfrmHotkeyError> shown([](TfrmHotkeyError& form) {
+                QCOMPARE(form.findChild<QLabel*>("lblEntry")->text(), QString::fromUtf8("Café"));
+                QCOMPARE(form.findChild<QLabel*>("lblDescription")->text(),
+                         QString::fromStdString(Message("Naïve")));
+                QTest::mouseClick(form.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+            });
+            QVERIFY(!CheckHotKey("Ctrl+Alt+A", rows, 1, registrar.HotKey, dialogs));
+            QVERIFY(shown.Done());
+        }
     }
 };
 

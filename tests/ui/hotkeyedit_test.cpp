@@ -833,6 +833,10 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
     EXPECT_EQ(Description()->text(), QString::fromUtf8("Café"));
     EXPECT_EQ(Child<QLineEdit>("edtCommandLine")->text(), QString::fromUtf8("echo €uro"));
     EXPECT_EQ(List()->topLevelItem(1)->text(2), QString::fromUtf8("résumé.txt"));
+    auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    ASSERT_FALSE(submenu->actions().isEmpty());
+    EXPECT_TRUE(submenu->actions()[0]->text().startsWith(QString::fromUtf8("Café")))
+        << submenu->actions()[0]->text().toStdString();
 
     // The third entry edited, the second's description edited: only those become UTF-8.
     ClickRow(2);
