@@ -2,15 +2,12 @@
 
 #include "atomicfilestore.h"
 #include "commandlist.h"
-#include "fakekeyboard.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
 #include "instanceservice.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
 #include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
@@ -20,6 +17,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
+#include "typingbackend.h"
 #include "x11hotkeyservice.h"
 #include "xbelrecentdocuments.h"
 
@@ -38,7 +36,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -177,17 +174,12 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    std::string keyboardError;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(keyboardError);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
-    std::optional<TJournalPlayerX11> player;
-    if (display) {
-        player.emplace(*display);
-        SetPlaybackServices({&keyboard, &*player, TickCount});
-    } else {
-        std::cerr << "quorvane: " << keyboardError << "; keystrokes cannot be typed\n";
-    }
+    TTypingBackend typing(TTypingBackend::ForThisSession(), nullptr);
+    TKeyboard& keyboard = typing.Keyboard();
+    if (typing.Player())
+        SetPlaybackServices({&keyboard, typing.Player(), TickCount});
+    else
+        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
     TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
