@@ -72,7 +72,7 @@ std::uint32_t KeysymOfJournalEvent(const TEventMsg& event) {
 }
 
 TPortalJournalPlayer::TPortalJournalPlayer(QDBusConnection bus,
-                                           TDesktopNotifications& notifications)
+                                           TDesktopNotifications* notifications)
     : FBus(std::move(bus)), FNotifications(notifications) {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, [this] { Step(); });
@@ -170,8 +170,9 @@ bool TPortalJournalPlayer::Succeeded(const TPortalResponse& response, const char
 void TPortalJournalPlayer::Refuse(const std::string& why) {
     FSession = TSession::Refused;
     qCWarning(lcPortalJournal, "Keystrokes cannot be typed: %s", why.c_str());
-    FNotifications.Notify("Keystrokes cannot be typed",
-                          "Quorvane cannot type on this desktop: " + why + ".");
+    if (FNotifications)
+        FNotifications->Notify("Keystrokes cannot be typed",
+                               "Quorvane cannot type on this desktop: " + why + ".");
     if (!FSessionPath.isEmpty())
         FBus.call(QDBusMessage::createMethodCall(TPortalRequest::Service, FSessionPath, Session,
                                                  QStringLiteral("Close")),

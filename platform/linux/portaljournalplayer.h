@@ -31,7 +31,8 @@ std::uint32_t KeysymOfJournalEvent(const TEventMsg& event);
 class TPortalJournalPlayer : public QObject, public TJournalPlayer {
     Q_OBJECT
 public:
-    TPortalJournalPlayer(QDBusConnection bus, TDesktopNotifications& notifications);
+    // notifications may be null: the reason a string cannot be typed then goes to stderr alone.
+    TPortalJournalPlayer(QDBusConnection bus, TDesktopNotifications* notifications);
     // Releases what is still pressed and closes the session, waiting for the portal's answers.
     ~TPortalJournalPlayer() override;
 
@@ -67,7 +68,7 @@ private:
     void ReleaseHeldAndClose();
 
     QDBusConnection FBus;
-    TDesktopNotifications& FNotifications;
+    TDesktopNotifications* FNotifications;
     QTimer FTimer;
     QElapsedTimer FHookSet;
     TSession FSession = TSession::None;
