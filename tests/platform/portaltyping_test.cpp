@@ -1,5 +1,6 @@
 #include "fakejournalplayer.h"
 #include "keyplayback.h"
+#include "keysymactions.h"
 #include "keysymkeyboard.h"
 #include "portaljournalplayer.h"
 
@@ -55,33 +56,6 @@ TEST(KeysymOfJournalEvent, CharactersByTheirOwnKeysymKeysByTheirVirtualKey) {
         EXPECT_EQ(KeysymOfJournalEvent(row.Event), row.Keysym) << row.Name;
 }
 
-struct TKeysymAction {
-    std::uint32_t Keysym;
-    bool Press;
-    bool operator==(const TKeysymAction&) const = default;
-};
-
-void PrintTo(const TKeysymAction& action, std::ostream* out) {
-    *out << (action.Press ? "down 0x" : "up 0x") << std::hex << action.Keysym;
-}
-
-std::vector<TKeysymAction> Tap(std::uint32_t keysym) {
-    return {{keysym, true}, {keysym, false}};
-}
-
-std::vector<TKeysymAction> With(std::uint32_t modifier, std::vector<TKeysymAction> inner) {
-    inner.insert(inner.begin(), {modifier, true});
-    inner.push_back({modifier, false});
-    return inner;
-}
-
-std::vector<TKeysymAction> Join(std::initializer_list<std::vector<TKeysymAction>> parts) {
-    std::vector<TKeysymAction> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // What a keystroke string sends on the keysym keyboard, from the parser to the portal's calls.
 TEST(KeysymKeyboard, KeystrokeStringsBecomeKeysymsWithoutALayout) {
     TKeysymKeyboard keyboard;
@@ -91,9 +65,8 @@ TEST(KeysymKeyboard, KeystrokeStringsBecomeKeysymsWithoutALayout) {
         std::string Keys;
         std::vector<TKeysymAction> Expected;
     } cases[] = {
-        {"aB1", Join({Tap(XKB_KEY_a), Tap(XKB_KEY_B), Tap(XKB_KEY_1)})},
-        {"é€Ω漢", Join({Tap(XKB_KEY_eacute), Tap(XKB_KEY_EuroSign), Tap(XKB_KEY_Greek_OMEGA),
-                        Tap(0x1006F22)})},
+        {"aB1", Taps("aB1")},
+        {"é€Ω漢", TapsOf({XKB_KEY_eacute, XKB_KEY_EuroSign, XKB_KEY_Greek_OMEGA, 0x1006F22})},
         {"^a", With(XKB_KEY_Control_L, Tap(XKB_KEY_a))},
         {"+{TAB}", With(XKB_KEY_Shift_L, Tap(XKB_KEY_Tab))},
         {"%{F4}", With(XKB_KEY_Alt_L, Tap(XKB_KEY_F4))},

@@ -1,6 +1,7 @@
 // Typing through the remote desktop portal on a headless weston: quorvane --type and the tray
 // program's --play-keys against the stand-in portal, read back from the keysyms it recorded.
 // Runs under with-weston --portal.
+#include "keysymactions.h"
 #include "standinportal.h"
 #include "testtools.h"
 
@@ -21,35 +22,6 @@
 
 namespace {
 
-struct TKeysymAction {
-    std::uint32_t Keysym;
-    bool Press;
-    bool operator==(const TKeysymAction&) const = default;
-};
-
-void PrintTo(const TKeysymAction& action, std::ostream* out) {
-    *out << (action.Press ? "down 0x" : "up 0x") << std::hex << action.Keysym;
-}
-
-std::vector<TKeysymAction> Tap(std::uint32_t keysym) {
-    return {{keysym, true}, {keysym, false}};
-}
-
-std::vector<TKeysymAction> With(std::uint32_t modifier, std::vector<TKeysymAction> inner) {
-    inner.insert(inner.begin(), {modifier, true});
-    inner.push_back({modifier, false});
-    return inner;
-}
-
-// ASCII text: each character's keysym is its code.
-std::vector<TKeysymAction> Taps(const std::string& text) {
-    std::vector<TKeysymAction> all;
-    for (const char c : text)
-        for (const auto& action : Tap(static_cast<unsigned char>(c)))
-            all.push_back(action);
-    return all;
-}
-
 // The remote desktop portal's part of the record, and the closing of its sessions.
 std::vector<QJsonObject> RemoteRecords(const QString& member) {
     std::vector<QJsonObject> remote;
@@ -58,14 +30,6 @@ std::vector<QJsonObject> RemoteRecords(const QString& member) {
             record.value("path").toString().contains("quorvane_typing"))
             remote.push_back(std::move(record));
     return remote;
-}
-
-std::vector<TKeysymAction> TapsOf(std::initializer_list<std::uint32_t> keysyms) {
-    std::vector<TKeysymAction> all;
-    for (const std::uint32_t keysym : keysyms)
-        for (const auto& action : Tap(keysym))
-            all.push_back(action);
-    return all;
 }
 
 std::size_t RecordCount(const QString& member) {
