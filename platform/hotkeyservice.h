@@ -2,6 +2,8 @@
 
 #include "messagewindows.h"
 
+#include <string>
+
 // Modifier flags of a hot key registration.
 inline constexpr unsigned MOD_ALT = 1;
 inline constexpr unsigned MOD_CONTROL = 2;
@@ -18,4 +20,9 @@ public:
     virtual bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers,
                                 int virtualKey) = 0;
     virtual bool UnregisterHotKey(TWindowHandle window, int id) = 0;
+    // What the hot key that is registered next under this id does, in the user's words. Desktops
+    // that keep a program's hot keys in their own settings list them under it; X11 has no use
+    // for it.
+    virtual void DescribeHotKey(TWindowHandle /*window*/, int /*id*/,
+                                const std::string& /*description*/) {}
 };

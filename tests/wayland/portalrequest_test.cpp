@@ -16,10 +16,7 @@ const QString CreateSession = QStringLiteral("CreateSession");
 
 class PortalRequest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Portal.SetOtherRequestPaths(false);
-        Portal.SetRefusal(TStandinPortal::GlobalShortcuts, 0);
-    }
+    void TearDown() override { Portal.Reset(); }
 
     // Creates a GlobalShortcuts session with the given token and waits for the answer.
     std::optional<TPortalResponse> CreateShortcutsSession(const QString& sessionToken) {

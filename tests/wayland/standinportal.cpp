@@ -59,6 +59,10 @@ QStringList TStandinPortal::Sessions() {
     return Call(QStringLiteral("Sessions")).arguments().value(0).toStringList();
 }
 
+void TStandinPortal::Reset() {
+    Call(QStringLiteral("Reset"));
+}
+
 void TStandinPortal::Hide() {
     Call(QStringLiteral("Hide"));
 }

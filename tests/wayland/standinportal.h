@@ -25,6 +25,8 @@ public:
     void SetOtherRequestPaths(bool other);
     unsigned CloseSessions(const QString& interface);
     QStringList Sessions();
+    // Forgets refusals, reassignments and other request paths.
+    void Reset();
     void Hide();
     void Show();
 
