@@ -183,11 +183,15 @@ void TPortalJournalPlayer::Refuse(const std::string& why) {
 }
 
 void TPortalJournalPlayer::SessionClosed() {
-    qCWarning(lcPortalJournal, "The desktop ended the remote desktop session");
     FBus.disconnect(TPortalRequest::Service, FSessionPath, Session, QStringLiteral("Closed"), this,
                     SLOT(SessionClosed()));
     FSessionPath.clear();
     FHeld.clear(); // the desktop let go of the keys with the device
+    if (FSession == TSession::Making) {
+        Refuse("the desktop ended the remote desktop session before it started");
+        return;
+    }
+    qCWarning(lcPortalJournal, "The desktop ended the remote desktop session");
     if (FSession == TSession::Ready)
         FSession = TSession::None;
     Drain();
@@ -207,11 +211,12 @@ void TPortalJournalPlayer::Step() {
     if (FProcedure == nullptr)
         for (const std::uint32_t keysym : FHeld)
             batch.push_back({keysym, false});
-    if (batch.empty()) {
+    if (!batch.empty())
+        Send(batch);
+    else if (FProcedure != nullptr)
+        FTimer.start(0); // a batch of events that no keysym sends
+    else
         BecomeIdle();
-        return;
-    }
-    Send(batch);
 }
 
 std::vector<TPortalJournalPlayer::TKeyAction> TPortalJournalPlayer::PullBatch() {
