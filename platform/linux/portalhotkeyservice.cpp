@@ -46,6 +46,10 @@ TPortalHotKeyService::TPortalHotKeyService(TMessageWindows& windows,
                                            QDBusConnection bus)
     : FWindows(windows), FNotifications(notifications), FBus(std::move(bus)),
       FRequests(std::make_unique<QObject>()) {
+    // The slots' argument types must be known before the signals are connected, or the
+    // connection is refused.
+    qRegisterMetaType<QDBusObjectPath>();
+    qRegisterMetaType<QDBusMessage>();
     qDBusRegisterMetaType<QPair<QString, QVariantMap>>();
     qDBusRegisterMetaType<TShortcutList>();
     ListenToPortal(true);
