@@ -2,6 +2,7 @@
 
 #include "atomicfilestore.h"
 #include "commandlist.h"
+#include "desktopbackend.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
@@ -18,7 +19,6 @@
 #include "qtsystemtray.h"
 #include "timerpool.h"
 #include "typingbackend.h"
-#include "x11hotkeyservice.h"
 #include "xbelrecentdocuments.h"
 
 #include <QApplication>
@@ -136,8 +136,28 @@ bool HandedToRunningInstance(QDBusConnection bus) {
     return reply.Status == TInstanceReply::TStatus::Answered;
 }
 
+// Qt starts on the backend's platform; programs the user starts later choose their own.
+std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[],
+                                               const std::string& platform) {
+    if (platform.empty())
+        return std::make_unique<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM");
+    return application;
+}
+
+// --activate: the command runs as if its hot key had fired, for desktops that bind keys to
+// commands in their own settings.
+bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
+    if (!form.Commands().Contains(index))
+        return false;
+    form.Execution().ExecuteCommand(index);
+    return true;
+}
+
 // Returns the exit status of the tray program.
-int RunTrayProgram(QApplication& application, bool busAvailable) {
+int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
     TTerminationSignals termination;
     TInstanceService instance(QDBusConnection::sessionBus());
@@ -161,7 +181,7 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TimerPool = &timerPool;
 
     TQtMessageWindows windows;
-    TX11HotKeyService hotKeys(windows);
+    const std::unique_ptr<THotKeyService> hotKeys = MakeHotKeyService(backend, windows, nullptr);
     TQtSystemTray qtTray(windows);
     const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
     TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
@@ -174,14 +194,14 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    TTypingBackend typing(TTypingBackend::ForThisSession(), nullptr);
+    TTypingBackend typing(backend, nullptr);
     TKeyboard& keyboard = typing.Keyboard();
     if (typing.Player())
         SetPlaybackServices({&keyboard, typing.Player(), TickCount});
     else
         std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
-    TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
+    TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); },
                          ProgramBasePath(), store});
@@ -195,6 +215,7 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
 
     termination.OnSignal(&form, [&form] { form.Terminate(); });
 
+    instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
     if (busAvailable) {
         QString error;
         if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
@@ -233,16 +254,22 @@ int RunProgram(int& argc, char* argv[]) {
         QDBusConnection::disconnectFromBus(ProbeConnection);
     }
 
-    QApplication application(argc, argv);
+    const TBackendChoice backend = ChooseDesktopBackend();
+    if (!backend.Error.empty()) {
+        std::cerr << "quorvane: " << backend.Error << '\n';
+        return 1;
+    }
+    const auto application = StartApplication(argc, argv, backend.QtPlatform);
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
-    return RunTrayProgram(application, busAvailable);
+    return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
 int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
     std::uint32_t msg = 0;
     std::uint32_t wParam = 0;
     std::int32_t lParam = 0;
+    bool activate = false;
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
         wParam = ShowEditorKey;
@@ -250,18 +277,27 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
         msg = WM_PLAYKEYS;
         wParam = PlayKeysKey;
         lParam = *ParseDecimal(args[1]);
+    } else if (args.size() == 2 && args[0] == "--activate" && ParseDecimal(args[1])) {
+        activate = true;
+        lParam = *ParseDecimal(args[1]);
     } else {
         return -1;
     }
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
-    const auto reply = SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
+    const auto reply =
+        activate ? ActivateInstanceCommand(QDBusConnection::sessionBus(), lParam)
+                 : SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
     switch (reply.Status) {
     case TInstanceReply::TStatus::Answered:
         if (reply.Result == 0)
             return 0;
-        std::cerr << "quorvane: the running instance ignored the request\n";
+        if (activate)
+            std::cerr << "quorvane: " << lParam
+                      << " is not a command index of the running instance\n";
+        else
+            std::cerr << "quorvane: the running instance ignored the request\n";
         return 1;
     case TInstanceReply::TStatus::NoInstance:
         std::cerr << "quorvane: Quorvane is not running\n";

@@ -2,6 +2,8 @@
 
 #include "messagewindows.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 // Modifier flags of a hot key registration.
@@ -25,4 +27,15 @@ public:
     // for it.
     virtual void DescribeHotKey(TWindowHandle /*window*/, int /*id*/,
                                 const std::string& /*description*/) {}
+
+    // What such a desktop made of the hot key registered under the description: the trigger it
+    // reports, empty when it did not bind it; nothing where the desktop says nothing (X11).
+    virtual std::optional<std::string> DesktopTrigger(const std::string& /*description*/) const {
+        return std::nullopt;
+    }
+    // True when the desktop offers no way to bind hot keys for a program: its own keyboard
+    // settings must run "quorvane --activate N".
+    virtual bool LeftToDesktopSettings() const { return false; }
+    // Called whenever either of the two above may have changed; empty to stop.
+    virtual void SetDesktopReportHandler(std::function<void()> /*changed*/) {}
 };

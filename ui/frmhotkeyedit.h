@@ -151,6 +151,7 @@ private:
     void UpdateTargetControls();
     void ComposeHotKey();
     void ShowHotKey();
+    void ShowDesktopHotKey();
     void SetChanged(bool value);
     void edtDescriptionChange(const QString& text);
     void edtCommandLineChange(const QString& text);
@@ -175,6 +176,7 @@ private:
     TCommandList FCommands;
     TCommandExecution FExecution;
     TFileStore& FFiles;
+    THotKeyService& FHotKeys;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;
@@ -205,5 +207,6 @@ private:
     QComboBox* cboHotkey;
     QCheckBox* chkActive;
     QCheckBox* chkShowIcon;
+    QLabel* lblDesktopHotkey;
     QFileDialog* opdOpenFile;
 };

@@ -46,6 +46,10 @@ TPortalHotKeyService::TPortalHotKeyService(TMessageWindows& windows,
                                            QDBusConnection bus)
     : FWindows(windows), FNotifications(notifications), FBus(std::move(bus)),
       FRequests(std::make_unique<QObject>()) {
+    // The slots' argument types must be known before the signals are connected, or the
+    // connection is refused.
+    qRegisterMetaType<QDBusObjectPath>();
+    qRegisterMetaType<QDBusMessage>();
     qDBusRegisterMetaType<QPair<QString, QVariantMap>>();
     qDBusRegisterMetaType<TShortcutList>();
     ListenToPortal(true);
@@ -130,13 +134,19 @@ bool TPortalHotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
     return true;
 }
 
-std::string TPortalHotKeyService::DesktopTrigger(int id) const {
+std::optional<std::string>
+TPortalHotKeyService::DesktopTrigger(const std::string& description) const {
     for (const TShortcut& shortcut : FBound)
-        if (shortcut.RegistrationId == id) {
+        if (shortcut.Description == description) {
             const auto trigger = FTriggers.find(shortcut.Id);
             return trigger != FTriggers.end() ? trigger->second : std::string();
         }
-    return {};
+    return std::nullopt;
+}
+
+void TPortalHotKeyService::ReportChanged() const {
+    if (FReportChanged)
+        FReportChanged();
 }
 
 // Ids come from the descriptions, so that an entry keeps its id, and the desktop the trigger
@@ -175,8 +185,10 @@ void TPortalHotKeyService::Bind() {
     if (!FSession.isEmpty() && shortcuts == FBound)
         return;
     CloseSession();
-    if (shortcuts.empty())
+    if (shortcuts.empty()) {
+        ReportChanged();
         return;
+    }
     FBinding = true;
     CreateSession(std::move(shortcuts));
 }
@@ -199,6 +211,7 @@ void TPortalHotKeyService::CreateSession(std::vector<TShortcut> shortcuts) {
             if (response.Code != TPortalResponse::Success) {
                 FBinding = false;
                 Failed(QStringLiteral("CreateSession"), response);
+                ReportChanged();
                 return;
             }
             FSession = SessionHandleOf(response.Results.value(QStringLiteral("session_handle")));
@@ -217,6 +230,7 @@ void TPortalHotKeyService::CreateSession(std::vector<TShortcut> shortcuts) {
                     } else {
                         Bound(shortcuts, bound.Results.value(QStringLiteral("shortcuts")));
                     }
+                    ReportChanged();
                     if (std::exchange(FBindAgain, false))
                         ScheduleBind();
                 });
@@ -224,6 +238,7 @@ void TPortalHotKeyService::CreateSession(std::vector<TShortcut> shortcuts) {
 }
 
 void TPortalHotKeyService::Bound(const std::vector<TShortcut>& shortcuts, const QVariant& results) {
+    FUnavailable = false;
     FBound = shortcuts;
     FTriggers.clear();
     TakeTriggers(results);
@@ -252,6 +267,7 @@ void TPortalHotKeyService::Failed(const QString& step, const TPortalResponse& re
     else
         why = QStringLiteral("the desktop answered with an error");
     qCWarning(lcPortalHotKeys).noquote() << "GlobalShortcuts" << step << "failed:" << why;
+    FUnavailable = true;
     if (std::exchange(FReported, true))
         return;
     const std::string summary = "Quorvane's hot keys are off";
@@ -286,6 +302,7 @@ void TPortalHotKeyService::SessionClosed(const QVariantMap&) {
     FBus.disconnect(TPortalRequest::Service, FSession, SessionInterface, QStringLiteral("Closed"),
                     this, SLOT(SessionClosed(QVariantMap)));
     Forget();
+    ReportChanged();
     ScheduleBind();
 }
 
@@ -298,6 +315,7 @@ void TPortalHotKeyService::PortalOwnerChanged(const QString& owner) {
         FBus.disconnect(TPortalRequest::Service, FSession, SessionInterface,
                         QStringLiteral("Closed"), this, SLOT(SessionClosed(QVariantMap)));
     Forget();
+    ReportChanged();
     ListenToPortal(false);
     if (owner.isEmpty())
         return;
@@ -329,4 +347,5 @@ void TPortalHotKeyService::ShortcutsChanged(const QDBusObjectPath& session,
     if (session.path() != FSession || message.arguments().size() < 2)
         return;
     TakeTriggers(message.arguments().at(1));
+    ReportChanged();
 }

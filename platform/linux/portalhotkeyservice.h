@@ -38,8 +38,11 @@ public:
     bool UnregisterHotKey(TWindowHandle window, int id) override;
     void DescribeHotKey(TWindowHandle window, int id, const std::string& description) override;
 
-    // The trigger the desktop reports for the hot key registered under id; empty while none.
-    std::string DesktopTrigger(int id) const;
+    std::optional<std::string> DesktopTrigger(const std::string& description) const override;
+    bool LeftToDesktopSettings() const override { return FUnavailable; }
+    void SetDesktopReportHandler(std::function<void()> changed) override {
+        FReportChanged = std::move(changed);
+    }
 
     // The freedesktop shortcuts syntax: Ctrl+Alt+N is "CTRL+ALT+n"; empty for a virtual key
     // without a keysym.
@@ -82,6 +85,7 @@ private:
     void CloseSession();
     void Forget();
     void PortalOwnerChanged(const QString& owner);
+    void ReportChanged() const;
 
     TMessageWindows& FWindows;
     TDesktopNotifications* FNotifications;
@@ -97,5 +101,7 @@ private:
     bool FBindPending = false;
     bool FBinding = false;
     bool FBindAgain = false;
-    bool FReported = false;
+    bool FReported = false;    // the desktop's refusal was said
+    bool FUnavailable = false; // the last attempt to bind failed
+    std::function<void()> FReportChanged;
 };

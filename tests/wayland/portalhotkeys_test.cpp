@@ -112,7 +112,7 @@ TEST_F(PortalHotKeys, APassBindsOneShortcutPerEntryInBothPlaces) {
     const QJsonObject options = sessions.back()["args"].toArray()[0].toObject();
     EXPECT_EQ(options["session_handle_token"].toString(), "quorvane");
     EXPECT_EQ(options["shortcuts"].toArray(), expected);
-    EXPECT_EQ(Service.DesktopTrigger(1), "SHIFT+LOGO+F9");
+    EXPECT_EQ(Service.DesktopTrigger("Backup now"), "SHIFT+LOGO+F9");
     EXPECT_EQ(Portal.Sessions().size(), 1);
 }
 
@@ -159,9 +159,9 @@ TEST_F(PortalHotKeys, ARefusedShortcutIsNotRegisteredAndAReassignedOneShowsItsTr
     Portal.RefuseShortcut("Editor");
     Portal.Reassign("Backup now", "Ctrl+Alt+B");
     Activate(Entries);
-    EXPECT_EQ(Service.DesktopTrigger(0), "");
-    EXPECT_EQ(Service.DesktopTrigger(1), "Ctrl+Alt+B");
-    EXPECT_EQ(Service.DesktopTrigger(2), "ALT+KP_1");
+    EXPECT_EQ(Service.DesktopTrigger("Editor"), "");
+    EXPECT_EQ(Service.DesktopTrigger("Backup now"), "Ctrl+Alt+B");
+    EXPECT_EQ(Service.DesktopTrigger("Keypad one"), "ALT+KP_1");
 
     // The conflict check's probe learns what the desktop said.
     const TSysHotKeyItem probe = Registrar.AddEntry(47, hmCtrl | hmAlt);
@@ -170,7 +170,8 @@ TEST_F(PortalHotKeys, ARefusedShortcutIsNotRegisteredAndAReassignedOneShowsItsTr
 
     // The user changes a trigger in the desktop's settings while the session runs.
     Portal.Reassign("Keypad one", "Alt+Num+1");
-    EXPECT_TRUE(TStandinPortal::WaitFor([&] { return Service.DesktopTrigger(2) == "Alt+Num+1"; }));
+    EXPECT_TRUE(TStandinPortal::WaitFor(
+        [&] { return Service.DesktopTrigger("Keypad one") == "Alt+Num+1"; }));
 }
 
 TEST_F(PortalHotKeys, ARefusedSessionBindsNothingAndCrashesNothing) {
@@ -181,7 +182,8 @@ TEST_F(PortalHotKeys, ARefusedSessionBindsNothingAndCrashesNothing) {
         [&] { return TStandinPortal::Records("CreateSession").size() > before; }));
     TStandinPortal::WaitFor([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(Portal.Sessions().isEmpty());
-    EXPECT_EQ(Service.DesktopTrigger(0), "");
+    EXPECT_EQ(Service.DesktopTrigger("Refused"), std::nullopt);
+    EXPECT_TRUE(Service.LeftToDesktopSettings());
 }
 
 TEST_F(PortalHotKeys, BindsAgainWhenThePortalComesBackOrClosesTheSession) {
@@ -190,14 +192,18 @@ TEST_F(PortalHotKeys, BindsAgainWhenThePortalComesBackOrClosesTheSession) {
     Registrar.AddNamedEntry(47, hmCtrl | hmAlt, "Editor");
     TStandinPortal::WaitFor([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(Portal.Sessions().isEmpty());
+    EXPECT_TRUE(Service.LeftToDesktopSettings());
 
     Portal.Show(); // the portal appears on the bus
     ASSERT_TRUE(TStandinPortal::WaitFor([&] { return Portal.Sessions().size() == 1; }));
-    ASSERT_TRUE(TStandinPortal::WaitFor([&] { return Service.DesktopTrigger(0) == "CTRL+ALT+n"; }));
+    ASSERT_TRUE(
+        TStandinPortal::WaitFor([&] { return Service.DesktopTrigger("Editor") == "CTRL+ALT+n"; }));
 
+    EXPECT_FALSE(Service.LeftToDesktopSettings());
     ASSERT_EQ(Portal.CloseSessions(TStandinPortal::GlobalShortcuts), 1u);
     ASSERT_TRUE(TStandinPortal::WaitFor([&] { return Portal.Sessions().size() == 1; }));
-    ASSERT_TRUE(TStandinPortal::WaitFor([&] { return Service.DesktopTrigger(0) == "CTRL+ALT+n"; }));
+    ASSERT_TRUE(
+        TStandinPortal::WaitFor([&] { return Service.DesktopTrigger("Editor") == "CTRL+ALT+n"; }));
     EXPECT_EQ(Portal.Activate("Editor"), 1u);
     EXPECT_TRUE(TStandinPortal::WaitFor([&] { return Fired == std::vector<int>{0}; }));
 }
