@@ -42,7 +42,7 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     const std::string& keys = operands.back();
 
     QCoreApplication application(argc, argv);
-    TTypingBackend typing(TTypingBackend::ForThisSession(), nullptr);
+    TTypingBackend typing(ChooseDesktopBackend().Backend, nullptr);
     TKeyboard& keyboard = typing.Keyboard();
 
     if (dryRun) {

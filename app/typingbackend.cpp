@@ -8,22 +8,8 @@
 
 #include <QDBusConnection>
 
-#include <cstdlib>
-#include <cstring>
-
-TTypingBackend::TKind TTypingBackend::ForThisSession() {
-    const char* chosen = std::getenv("QUORVANE_BACKEND");
-    if (chosen && *chosen)
-        return std::strcmp(chosen, "portal") == 0 ? TKind::Portal : TKind::X11;
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland)
-               ? TKind::Portal
-               : TKind::X11;
-}
-
-TTypingBackend::TTypingBackend(TKind kind, TDesktopNotifications* notifications) {
-    if (kind == TKind::Portal) {
+TTypingBackend::TTypingBackend(TDesktopBackend backend, TDesktopNotifications* notifications) {
+    if (backend == TDesktopBackend::Portal) {
         FKeysyms = std::make_unique<TKeysymKeyboard>();
         FPortal =
             std::make_unique<TPortalJournalPlayer>(QDBusConnection::sessionBus(), notifications);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopbackend.h"
 #include "desktopnotifications.h"
 #include "journalplayer.h"
 #include "keyboard.h"
@@ -19,12 +20,8 @@ class TPortalJournalPlayer;
 // where keys can be sent.
 class TTypingBackend {
 public:
-    enum class TKind { X11, Portal };
-    // QUORVANE_BACKEND=x11|portal, else the portal on a Wayland session and X11 elsewhere.
-    static TKind ForThisSession();
-
     // notifications may be null (a command-line run says everything on stderr).
-    TTypingBackend(TKind kind, TDesktopNotifications* notifications);
+    TTypingBackend(TDesktopBackend backend, TDesktopNotifications* notifications);
     ~TTypingBackend();
     TTypingBackend(const TTypingBackend&) = delete;
     TTypingBackend& operator=(const TTypingBackend&) = delete;
