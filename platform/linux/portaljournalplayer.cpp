@@ -21,7 +21,7 @@ const QString RemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDeskt
 const QString Session = QStringLiteral("org.freedesktop.portal.Session");
 constexpr std::uint32_t KeyboardDevice = 1;
 
-// Events pulled and sent per turn of the event loop, with one round trip to the portal each.
+// Events taken from the hook at a time.
 constexpr std::size_t BatchSize = 256;
 // No client may read the keyboard on Wayland, so the modifiers of the desktop shortcut that
 // asked for the typing cannot be waited for; a moment is left for the user to let go of them.
@@ -35,10 +35,6 @@ bool IsPress(std::uint32_t message) {
 
 bool IsRelease(std::uint32_t message) {
     return message == WM_KEYUP || message == WM_SYSKEYUP;
-}
-
-bool IsModifierKeysym(std::uint32_t keysym) {
-    return keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R;
 }
 
 QDBusMessage KeysymCall(const QString& session, std::uint32_t keysym, bool press) {
@@ -91,7 +87,7 @@ THookHandle TPortalJournalPlayer::SetWindowsHookEx(int idHook, THookProc procedu
     FHookSet.start();
     if (FSession == TSession::None)
         MakeSession();
-    else if (FSession == TSession::Ready && !FSending)
+    else if (FSession == TSession::Ready && !FInFlight)
         FTimer.start(0);
     return FHandle;
 }
@@ -101,7 +97,7 @@ bool TPortalJournalPlayer::UnhookWindowsHookEx(THookHandle hook) {
         return false;
     FProcedure = nullptr;
     // Cut short: what is still pressed goes up on the next turn.
-    if (FSession == TSession::Ready && !FSending)
+    if (FSession == TSession::Ready && !FInFlight)
         FTimer.start(0);
     return true;
 }
@@ -112,7 +108,8 @@ std::int32_t TPortalJournalPlayer::CallNextHookEx(THookHandle, std::int32_t, std
 }
 
 bool TPortalJournalPlayer::IsIdle() const {
-    return FProcedure == nullptr && !FSending && FSession != TSession::Making && FHeld.empty();
+    return FProcedure == nullptr && !FInFlight && FOutgoing.empty() &&
+           FSession != TSession::Making && FHeld.empty();
 }
 
 void TPortalJournalPlayer::MakeSession() {
@@ -195,88 +192,72 @@ void TPortalJournalPlayer::SessionClosed() {
     if (FSession == TSession::Ready)
         FSession = TSession::None;
     Drain();
-    if (!FSending)
+    if (!FInFlight)
         BecomeIdle();
 }
 
 void TPortalJournalPlayer::Step() {
-    if (FSession != TSession::Ready || FSending)
+    if (FSession != TSession::Ready || FInFlight)
         return;
     if (const qint64 waited = FHookSet.elapsed();
         FProcedure != nullptr && waited < ModifierGraceMs) {
         FTimer.start(static_cast<int>(ModifierGraceMs - waited));
         return;
     }
-    std::vector<TKeyAction> batch = PullBatch();
-    if (FProcedure == nullptr)
+    if (FOutgoing.empty())
+        PullBatch();
+    if (FOutgoing.empty() && FProcedure == nullptr)
         for (const std::uint32_t keysym : FHeld)
-            batch.push_back({keysym, false});
-    if (!batch.empty())
-        Send(batch);
+            FOutgoing.push_back({keysym, false}); // ended or cut short: nothing stays down
+    if (!FOutgoing.empty())
+        SendNext();
     else if (FProcedure != nullptr)
         FTimer.start(0); // a batch of events that no keysym sends
     else
         BecomeIdle();
 }
 
-std::vector<TPortalJournalPlayer::TKeyAction> TPortalJournalPlayer::PullBatch() {
-    // A key left down between two batches could start the focused client's auto-repeat if the
-    // portal is slow to answer, so a batch ends only once every key but a modifier is up again.
-    std::vector<TKeyAction> batch;
-    std::size_t pulled = 0;
-    auto heldKeys = [this] {
-        return std::any_of(FHeld.begin(), FHeld.end(),
-                           [](std::uint32_t keysym) { return !IsModifierKeysym(keysym); });
-    };
-    while (FProcedure != nullptr &&
-           (pulled < BatchSize || (heldKeys() && pulled < 2 * BatchSize))) {
+void TPortalJournalPlayer::PullBatch() {
+    for (std::size_t pulled = 0; FProcedure != nullptr && pulled < BatchSize; ++pulled) {
         TEventMsg event{};
         FProcedure(HC_GETNEXT, 0, &event);
         FProcedure(HC_SKIP, 0, nullptr);
-        ++pulled;
         const std::uint32_t keysym = KeysymOfJournalEvent(event);
-        if (keysym == XKB_KEY_NoSymbol) {
+        if (keysym == XKB_KEY_NoSymbol)
             qCWarning(lcPortalJournal, "No keysym types virtual key %u (%u)", event.paramL,
                       event.paramH);
-            continue;
-        }
-        const bool press = IsPress(event.message);
-        if (press) {
-            FHeld.insert(keysym);
-        } else if (const auto held = FHeld.find(keysym); held != FHeld.end()) {
-            FHeld.erase(held);
-        }
-        batch.push_back({keysym, press});
+        else
+            FOutgoing.push_back({keysym, IsPress(event.message)});
     }
-    return batch;
 }
 
-void TPortalJournalPlayer::Send(const std::vector<TKeyAction>& actions) {
-    // The bus keeps the order of one connection's calls, so only the last answer is waited for.
-    for (std::size_t i = 0; i + 1 < actions.size(); ++i)
-        FBus.send(KeysymCall(FSessionPath, actions[i].Keysym, actions[i].Press));
-    if (FProcedure == nullptr)
-        FHeld.clear(); // the batch releases all that was left
-    FSending = true;
-    auto* watcher = new QDBusPendingCallWatcher(
-        FBus.asyncCall(KeysymCall(FSessionPath, actions.back().Keysym, actions.back().Press)),
-        this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* answered) {
-                answered->deleteLater();
-                FSending = false;
-                if (const QDBusPendingReply<> reply = *answered; reply.isError())
-                    qCWarning(lcPortalJournal, "Sending keys failed: %s",
-                              qPrintable(reply.error().message()));
-                if (FSession == TSession::Ready)
-                    Step();
-                else
-                    BecomeIdle();
-            });
+// The portal frontend may handle the calls of one connection on several threads at once, so
+// the next key goes only once the portal has answered for the one before: never out of order.
+void TPortalJournalPlayer::SendNext() {
+    const TKeyAction action = FOutgoing.front();
+    FOutgoing.pop_front();
+    if (action.Press)
+        FHeld.insert(action.Keysym);
+    else if (const auto held = FHeld.find(action.Keysym); held != FHeld.end())
+        FHeld.erase(held);
+    FInFlight = std::make_unique<QDBusPendingCallWatcher>(
+        FBus.asyncCall(KeysymCall(FSessionPath, action.Keysym, action.Press)));
+    connect(FInFlight.get(), &QDBusPendingCallWatcher::finished, this, [this] {
+        if (const QDBusPendingReply<> reply = *FInFlight; reply.isError())
+            qCWarning(lcPortalJournal, "Sending a key failed: %s",
+                      qPrintable(reply.error().message()));
+        FInFlight.release()->deleteLater();
+        if (FSession == TSession::Ready)
+            Step();
+        else
+            BecomeIdle();
+    });
 }
 
-// Takes the rest of the hook's events without playing them, so the hook ends.
+// Drops what was taken and takes the rest of the hook's events without playing them, so the
+// hook ends.
 void TPortalJournalPlayer::Drain() {
+    FOutgoing.clear();
     while (FProcedure != nullptr) {
         TEventMsg event{};
         FProcedure(HC_GETNEXT, 0, &event);
@@ -292,9 +273,14 @@ void TPortalJournalPlayer::BecomeIdle() {
 void TPortalJournalPlayer::ReleaseHeldAndClose() {
     if (FSessionPath.isEmpty())
         return;
+    // In order, as while typing: the key in flight first, then each release.
+    if (FInFlight) {
+        disconnect(FInFlight.get(), nullptr, this, nullptr); // no more typing from here
+        FInFlight->waitForFinished();
+    }
     if (FSession == TSession::Ready)
         for (const std::uint32_t keysym : FHeld)
-            FBus.send(KeysymCall(FSessionPath, keysym, false));
+            FBus.call(KeysymCall(FSessionPath, keysym, false), QDBus::Block, ClosingTimeoutMs);
     FHeld.clear();
     // Answered only once every call before it has been handled.
     FBus.call(QDBusMessage::createMethodCall(TPortalRequest::Service, FSessionPath, Session,

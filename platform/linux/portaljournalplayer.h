@@ -10,11 +10,14 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class QDBusPendingCallWatcher;
 struct TPortalResponse;
 
 // The keysym a journal event presses or releases: a character for itself (xkbcommon's UTF-32 to
@@ -61,8 +64,8 @@ private:
     bool Succeeded(const TPortalResponse& response, const char* step);
     void Refuse(const std::string& why);
     void Step();
-    std::vector<TKeyAction> PullBatch();
-    void Send(const std::vector<TKeyAction>& actions);
+    void PullBatch();
+    void SendNext();
     void Drain();
     void BecomeIdle();
     void ReleaseHeldAndClose();
@@ -77,6 +80,7 @@ private:
     THookProc FProcedure = nullptr;
     THookHandle FHandle = 0;
     THookHandle FLastHandle = 0;
-    bool FSending = false;              // a batch sent, its last call not yet answered
-    std::multiset<std::uint32_t> FHeld; // keysyms pressed and not yet released
+    std::deque<TKeyAction> FOutgoing;                   // taken from the hook, not yet sent
+    std::unique_ptr<QDBusPendingCallWatcher> FInFlight; // the key sent, not yet answered
+    std::multiset<std::uint32_t> FHeld;                 // keysyms sent pressed, not released
 };
