@@ -1,9 +1,15 @@
 #include "desktopbackend.h"
 
+#include "desktopnotifications.h"
 #include "portalhotkeyservice.h"
 #include "x11hotkeyservice.h"
 
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -61,4 +67,18 @@ std::unique_ptr<THotKeyService> MakeHotKeyService(TDesktopBackend backend, TMess
     if (backend == TDesktopBackend::Portal)
         return std::make_unique<TPortalHotKeyService>(windows, notifications);
     return std::make_unique<TX11HotKeyService>(windows);
+}
+
+void WatchForTrayHost(QObject* context, TDesktopNotifications* notifications) {
+    using namespace std::chrono_literals;
+    QTimer::singleShot(4s, context, [notifications] {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        const std::string summary = "Quorvane runs without a tray icon";
+        const std::string body = "This desktop shows no notification area. Reach the editor "
+                                 "with \"quorvane --show-editor\", or by starting Quorvane again.";
+        std::cerr << "quorvane: " << summary << ": " << body << '\n';
+        if (notifications)
+            notifications->Notify(summary, body);
+    });
 }

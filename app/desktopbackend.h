@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class QObject;
 class TDesktopNotifications;
 class THotKeyService;
 class TMessageWindows;
@@ -31,3 +32,8 @@ TBackendChoice ChooseDesktopBackend(); // of this process
 // The hot key service of the backend.
 std::unique_ptr<THotKeyService> MakeHotKeyService(TDesktopBackend backend, TMessageWindows& windows,
                                                   TDesktopNotifications* notifications);
+
+// Some Wayland desktops show no tray icons (GNOME without an AppIndicator extension): when no
+// tray host has appeared a few seconds after the start, the user is told once how to reach the
+// editor. notifications may be null: then stderr only. Stops with the context object.
+void WatchForTrayHost(QObject* context, TDesktopNotifications* notifications);

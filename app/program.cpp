@@ -214,6 +214,8 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
     termination.OnSignal(&form, [&form] { form.Terminate(); });
+    if (backend == TDesktopBackend::Portal)
+        WatchForTrayHost(&form, nullptr);
 
     instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
     if (busAvailable) {

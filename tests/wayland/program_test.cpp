@@ -1,7 +1,7 @@
 // The program itself as a Wayland client of a headless weston, with its hot keys kept by the
 // stand-in portal and its tray icon over StatusNotifierItem. Runs under
 // with-weston --portal -- tray-watcher, or with --without the GlobalShortcuts interface for the
-// WithoutGlobalShortcuts cases.
+// WithoutGlobalShortcuts case.
 #include "standinportal.h"
 #include "testtools.h"
 
@@ -135,13 +135,27 @@ TEST_F(WaylandProgram, WithoutADisplayItSaysSoAndExits1) {
     }
 }
 
-// Under with-weston --without org.freedesktop.portal.GlobalShortcuts.
-TEST_F(WaylandProgram, WithoutGlobalShortcutsItSaysSoOnceAndKeepsRunning) {
+TEST_F(WaylandProgram, ATrayIconIsShownAndNoWordSaidOfItsAbsence) {
     Start();
-    WaitFor([] { return false; }, 1000);
+    EXPECT_TRUE(WaitFor([&] { return QFile(TrayLog).size() > 0; }));
+    WaitFor([] { return false; }, 5000);
+    const QString errors = Program->readAllStandardError();
+    EXPECT_FALSE(errors.contains("without a tray icon")) << errors.toStdString();
+    QFile log(TrayLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray calls = log.readAll();
+    const QByteArray added = calls.mid(calls.indexOf("NIM_ADD")).split('\n').value(0);
+    EXPECT_TRUE(added.endsWith("-> ok")) << calls.toStdString();
+}
+
+// Under with-weston --without org.freedesktop.portal.GlobalShortcuts, and with no tray host.
+TEST_F(WaylandProgram, WithoutGlobalShortcutsOrATrayItSaysSoOnceAndKeepsRunning) {
+    Start();
+    WaitFor([] { return false; }, 5000);
     ASSERT_EQ(Program->state(), QProcess::Running);
     const QString errors = Program->readAllStandardError();
     EXPECT_EQ(errors.count("hot keys are off"), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count("quorvane --show-editor"), 1) << errors.toStdString();
     EXPECT_EQ(Activate("1").Status, 0);
 }
 
