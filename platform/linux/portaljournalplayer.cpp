@@ -11,7 +11,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPortalJournal, "quorvane.journal.portal", QtWarningMsg)
 

@@ -15,7 +15,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 class QDBusPendingCallWatcher;
 struct TPortalResponse;
