@@ -215,6 +215,7 @@ void TPortalHotKeyService::CreateSession(std::vector<TShortcut> shortcuts) {
                 return;
             }
             FSession = SessionHandleOf(response.Results.value(QStringLiteral("session_handle")));
+            FOffered = shortcuts;
             FBus.connect(TPortalRequest::Service, FSession, SessionInterface,
                          QStringLiteral("Closed"), this, SLOT(SessionClosed(QVariantMap)));
             TPortalRequest::Call(
@@ -293,6 +294,7 @@ void TPortalHotKeyService::CloseSession() {
 
 void TPortalHotKeyService::Forget() {
     FSession.clear();
+    FOffered.clear();
     FBound.clear();
     FTriggers.clear();
 }
@@ -327,7 +329,7 @@ void TPortalHotKeyService::Activated(const QDBusObjectPath& session, const QStri
                                      qulonglong, const QVariantMap&) {
     if (session.path() != FSession)
         return;
-    for (const TShortcut& shortcut : FBound) {
+    for (const TShortcut& shortcut : FOffered) {
         if (shortcut.Id != shortcutId.toStdString())
             continue;
         const auto found = FRegistrations.find(shortcut.RegistrationId);

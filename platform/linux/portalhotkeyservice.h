@@ -90,8 +90,11 @@ private:
     TMessageWindows& FWindows;
     TDesktopNotifications* FNotifications;
     QDBusConnection FBus;
-    std::map<int, TRegistration> FRegistrations;  // by id
-    std::map<int, std::string> FDescriptions;     // by id, for the next registration
+    std::map<int, TRegistration> FRegistrations; // by id
+    std::map<int, std::string> FDescriptions;    // by id, for the next registration
+    // What the current session was given; KDE fires those named in CreateSession before
+    // BindShortcuts has answered.
+    std::vector<TShortcut> FOffered;
     std::vector<TShortcut> FBound;                // what the current session holds
     std::map<std::string, std::string> FTriggers; // shortcut id -> trigger the desktop reports
     std::set<std::string> FRefusedTriggers;       // preferred triggers the desktop did not bind

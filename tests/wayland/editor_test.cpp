@@ -9,7 +9,9 @@
 #include "fakesessionmanager.h"
 #include "faketrash.h"
 #include "faketrayservice.h"
+#include "frmabout.h"
 #include "frmhotkeyedit.h"
+#include "frmhotkeyerror.h"
 #include "portalhotkeyservice.h"
 #include "qtmessagewindows.h"
 #include "standinportal.h"
@@ -141,6 +143,19 @@ TEST_F(WaylandEditor, SaysWhenTheDesktopLeavesHotKeysToItsOwnSettings) {
     EXPECT_EQ(ReportOf(0, left), left);
     EXPECT_TRUE(Child<QLabel>("lblDesktopHotkey")->toolTip().contains("quorvane --activate N"));
     Screenshot("editor-without-shortcuts");
+}
+
+TEST_F(WaylandEditor, TheAboutBoxAndTheConflictDialogAreWaylandWindowsToo) {
+    Start();
+    TfrmAbout about(Launcher);
+    TfrmHotkeyError conflict(Form->Execution());
+    for (QWidget* window : std::initializer_list<QWidget*>{&about, &conflict}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << window->objectName().toStdString();
+        EXPECT_FALSE(window->grab().isNull());
+        window->grab().save(QStringLiteral("wayland-%1.png").arg(window->objectName()));
+        window->hide();
+    }
 }
 
 } // namespace

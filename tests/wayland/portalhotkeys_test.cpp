@@ -74,12 +74,12 @@ protected:
         Registrar.ClearEntries();
         for (const TEntry& entry : entries)
             Registrar.AddNamedEntry(entry.KeyCode, entry.Modifiers, entry.Description);
-        // A session made and bound: two responses.
+        // A session made and bound (two responses), and the answer taken in.
         TStandinPortal::WaitFor([&] {
             return TStandinPortal::Records("BindShortcuts").size() > binds &&
-                   TStandinPortal::Records("Response").size() >= responses + 2;
+                   TStandinPortal::Records("Response").size() >= responses + 2 &&
+                   Service.DesktopTrigger(entries.back().Description).has_value();
         });
-        QCoreApplication::processEvents();
     }
 
     static QJsonArray LastBound() {
