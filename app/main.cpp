@@ -15,13 +15,15 @@
 namespace {
 
 constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 desktops. With no option, starts the tray program; when it
-runs already, its editor comes to the front.
+System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
+program; when it runs already, its editor comes to the front.
 
   --show-editor        bring the running instance's editor to the front
   --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window; both exit
-                       0 when it acted, 1 when it ignored the request, 2 when none runs
+                       --commands numbers them) into the focused window
+  --activate N         have the running instance carry out command N as if its hot
+                       key had been pressed; these three exit 0 when it acted, 1 when
+                       it ignored the request, 2 when none runs
 
   --list [FILE]        print the entries of a definition file as tab-separated text
   --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
@@ -36,6 +38,7 @@ runs already, its editor comes to the front.
   --version            show the version and exit
 
 FILE defaults to the program's own definition file, quorvane.def.
+QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
 )";
 
 int Fail(const std::string& message) {

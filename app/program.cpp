@@ -2,15 +2,13 @@
 
 #include "atomicfilestore.h"
 #include "commandlist.h"
-#include "fakekeyboard.h"
+#include "desktopbackend.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
 #include "instanceservice.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
 #include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
@@ -20,7 +18,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
-#include "x11hotkeyservice.h"
+#include "typingbackend.h"
 #include "xbelrecentdocuments.h"
 
 #include <QApplication>
@@ -38,7 +36,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -150,8 +147,28 @@ bool HandedToRunningInstance(QDBusConnection bus) {
     return reply.Status == TInstanceReply::TStatus::Answered;
 }
 
+// Qt starts on the backend's platform; programs the user starts later choose their own.
+std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[],
+                                               const std::string& platform) {
+    if (platform.empty())
+        return std::make_unique<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM");
+    return application;
+}
+
+// --activate: the command runs as if its hot key had fired, for desktops that bind keys to
+// commands in their own settings.
+bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
+    if (!form.Commands().Contains(index))
+        return false;
+    form.Execution().ExecuteCommand(index);
+    return true;
+}
+
 // Returns the exit status of the tray program.
-int RunTrayProgram(QApplication& application, bool busAvailable) {
+int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
     TProgramSignals programSignals;
     TInstanceService instance(QDBusConnection::sessionBus());
@@ -175,7 +192,7 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TimerPool = &timerPool;
 
     TQtMessageWindows windows;
-    TX11HotKeyService hotKeys(windows);
+    const std::unique_ptr<THotKeyService> hotKeys = MakeHotKeyService(backend, windows, nullptr);
     TQtSystemTray qtTray(windows);
     const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
     TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
@@ -188,24 +205,19 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    std::string keyboardError;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(keyboardError);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
-    std::optional<TJournalPlayerX11> player;
-    if (display) {
-        player.emplace(*display);
-        SetPlaybackServices({&keyboard, &*player, TickCount});
-    } else {
-        std::cerr << "quorvane: " << keyboardError << "; keystrokes cannot be typed\n";
-    }
+    TTypingBackend typing(backend, nullptr);
+    TKeyboard& keyboard = typing.Keyboard();
+    if (typing.Player())
+        SetPlaybackServices({&keyboard, typing.Player(), TickCount});
+    else
+        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
     const std::string basePath = ProgramBasePath();
     if (basePath.empty()) {
         std::cerr << "quorvane: " << NoHomeFolderMessage << '\n';
         return 1;
     }
-    TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
+    TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
                          store});
@@ -219,7 +231,10 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
 
     programSignals.OnSignals(
         &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
+    if (backend == TDesktopBackend::Portal)
+        WatchForTrayHost(&form, nullptr);
 
+    instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
     if (busAvailable) {
         QString error;
         if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
@@ -258,16 +273,22 @@ int RunProgram(int& argc, char* argv[]) {
         QDBusConnection::disconnectFromBus(ProbeConnection);
     }
 
-    QApplication application(argc, argv);
+    const TBackendChoice backend = ChooseDesktopBackend();
+    if (!backend.Error.empty()) {
+        std::cerr << "quorvane: " << backend.Error << '\n';
+        return 1;
+    }
+    const auto application = StartApplication(argc, argv, backend.QtPlatform);
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
-    return RunTrayProgram(application, busAvailable);
+    return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
 int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
     std::uint32_t msg = 0;
     std::uint32_t wParam = 0;
     std::int32_t lParam = 0;
+    bool activate = false;
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
         wParam = ShowEditorKey;
@@ -275,18 +296,27 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
         msg = WM_PLAYKEYS;
         wParam = PlayKeysKey;
         lParam = *ParseDecimal(args[1]);
+    } else if (args.size() == 2 && args[0] == "--activate" && ParseDecimal(args[1])) {
+        activate = true;
+        lParam = *ParseDecimal(args[1]);
     } else {
         return -1;
     }
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
-    const auto reply = SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
+    const auto reply =
+        activate ? ActivateInstanceCommand(QDBusConnection::sessionBus(), lParam)
+                 : SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
     switch (reply.Status) {
     case TInstanceReply::TStatus::Answered:
         if (reply.Result == 0)
             return 0;
-        std::cerr << "quorvane: the running instance ignored the request\n";
+        if (activate)
+            std::cerr << "quorvane: " << lParam
+                      << " is not a command index of the running instance\n";
+        else
+            std::cerr << "quorvane: the running instance ignored the request\n";
         return 1;
     case TInstanceReply::TStatus::NoInstance:
         std::cerr << "quorvane: Quorvane is not running\n";

@@ -32,7 +32,8 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
         const int index = commands.Append(std::to_string(code) + "=" + param);
         hotKeyTexts.push_back(hotKeyText);
         const auto modifiers = GetHotKeyModifiers(hotKeyText);
-        registrar.AddEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers);
+        registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers,
+                                description);
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(code)) {
         case THotKeyAction::haExecuteProgram:

@@ -164,7 +164,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
                  IniFileName(services.ProgramBase)),
-      FFiles(services.Files) {
+      FFiles(services.Files), FHotKeys(services.HotKeys) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -178,6 +178,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
 
     FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
     FHotKey.SetActive(true);
+    FHotKeys.SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
 
     FTrayIcon.SetPopupMenu(&FTrayMenu);
     if (!LoadTrayIconSettings(FTrayIcon,
@@ -209,6 +210,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
+    FHotKeys.SetDesktopReportHandler({});
     qApp->removeEventFilter(this);
 }
 
@@ -321,6 +323,7 @@ void TfrmHotkeyEdit::CreateGroup() {
 
     chkShowIcon = CheckBox(g, "chkShowIcon", "Show icon on Windows &taskbar", {12, 120, 237, 17});
     chkShowIcon->setChecked(true);
+    lblDesktopHotkey = Control<QLabel>(g, "lblDesktopHotkey", {260, 120, 261, 17});
 }
 
 void TfrmHotkeyEdit::ConnectHandlers() {
@@ -481,6 +484,7 @@ void TfrmHotkeyEdit::ShowEntry() {
     }
     UpdateTargetControls();
     ShowHotKey();
+    ShowDesktopHotKey();
     chkActive->setChecked(FCurrent->text(TEntryList::colActive) == Text(ActiveYes));
     FLoading = false;
 }
@@ -541,6 +545,25 @@ void TfrmHotkeyEdit::ShowHotKey() {
     chkWin->setChecked(has("Win"));
     const QString key = QString::fromStdString(GetHotKeyKeyName(text));
     cboHotkey->setCurrentIndex(key.isEmpty() ? -1 : cboHotkey->findText(key, Qt::MatchFixedString));
+}
+
+// On desktops that keep hot keys in their own settings, what the desktop made of the entry's.
+void TfrmHotkeyEdit::ShowDesktopHotKey() {
+    QString text;
+    QString tip;
+    if (FHotKeys.LeftToDesktopSettings()) {
+        text = tr("This desktop leaves hot keys to its own settings");
+        tip = tr("Bind \"quorvane --activate N\" to a key in the desktop's keyboard settings; "
+                 "N is the command's number, as \"quorvane --commands\" lists them.");
+    } else if (FCurrent) {
+        const auto trigger = FHotKeys.DesktopTrigger(TEntryList::Entry(FCurrent).Description);
+        if (trigger && trigger->empty())
+            text = tr("Not bound by the desktop");
+        else if (trigger)
+            text = tr("Desktop hot key: %1").arg(QString::fromStdString(*trigger));
+    }
+    lblDesktopHotkey->setText(text);
+    lblDesktopHotkey->setToolTip(tip);
 }
 
 void TfrmHotkeyEdit::SetChanged(bool value) {

@@ -166,6 +166,7 @@ private:
     void UpdateTargetControls();
     void ComposeHotKey();
     void ShowHotKey();
+    void ShowDesktopHotKey();
     void SetChanged(bool value);
     void edtDescriptionChange(const QString& text);
     void edtCommandLineChange(const QString& text);
@@ -193,6 +194,7 @@ private:
     TFileWatcher FFileWatcher;
     QString FIniFile;
     bool FReloadPending = false;
+    THotKeyService& FHotKeys;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;
@@ -223,5 +225,6 @@ private:
     QComboBox* cboHotkey;
     QCheckBox* chkActive;
     QCheckBox* chkShowIcon;
+    QLabel* lblDesktopHotkey;
     QFileDialog* opdOpenFile;
 };
