@@ -99,6 +99,11 @@ TKeyboardX11::~TKeyboardX11() {
 }
 
 void TKeyboardX11::ProcessEvents() {
+    // A closed connection stays readable for ever.
+    if (xcb_connection_has_error(FConnection)) {
+        FNotifier->setEnabled(false);
+        return;
+    }
     while (auto event = Own(xcb_poll_for_event(FConnection))) {
         if (event->response_type != FXkbEvent)
             continue;
