@@ -60,12 +60,15 @@ int RunProgram(const QString& program, const QStringList& arguments) {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// Shift and Alt marks across many keys, and characters that no US key gives, so a run cut short
-// holds a modifier down or a keycode lent.
+// Shift and Alt marks, and more characters that no US key gives than there are spare keycodes,
+// each typed with Shift: typing cut short holds a modifier down or a keycode lent, most often
+// while it waits for lent keycodes to come back with Shift already down.
 std::string LongMixedKeys() {
     std::string keys;
-    for (int i = 0; i < 2000; ++i)
-        keys += "+a%b\xC3\xA9\xE2\x82\xAC\xCE\xA9x~";
+    for (int i = 0; i < 2000; ++i) {
+        const char cyrillic[] = {'\xD0', static_cast<char>('\xB0' + i % 16), '\0'};
+        keys += std::string("+a%b\xC3\xA9+") + cyrillic + "x~";
+    }
     return keys;
 }
 
@@ -279,7 +282,7 @@ TEST_F(X11Playback, TypingCutShortBySignalLeavesNoKeyDownAndNoKeycodeLent) {
         // It ends as the signal would have ended it, only later.
         EXPECT_EQ(typing.exitStatus(), QProcess::CrashExit);
         WaitUntilTypingSettles();
-        EXPECT_LT(ReadTyped().size() - offset, 2000 * 12) << "typing was not cut short";
+        EXPECT_LT(ReadTyped().size() - offset, 2000 * 9) << "typing was not cut short";
         EXPECT_EQ(KeysDown(Keyboard->Connection()), std::vector<int>{});
         EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
     }
