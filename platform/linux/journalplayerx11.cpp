@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcJournal, "quorvane.journal", QtWarningMsg)
@@ -69,7 +70,7 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     const TReply<xcb_intern_atom_reply_t> reply{
         xcb_intern_atom_reply(
             connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name),
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
             nullptr),
         &std::free};
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -92,25 +93,35 @@ public:
                 static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             const auto count =
                 static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
-            Loans.assign(values, values + count - count % LoanFields);
+            FLoans.assign(values, values + count - count % LoanFields);
         }
     }
     ~TLoanRecord() {
         const xcb_window_t root = RootWindow(FConnection);
-        if (Loans.empty())
+        if (FLoans.empty())
             xcb_delete_property(FConnection, root, FAtom);
         else
             xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, root, FAtom, XCB_ATOM_CARDINAL,
-                                32, static_cast<std::uint32_t>(Loans.size()), Loans.data());
+                                32, static_cast<std::uint32_t>(FLoans.size()), FLoans.data());
         xcb_ungrab_server(FConnection);
         xcb_flush(FConnection);
     }
     TLoanRecord(const TLoanRecord&) = delete;
     TLoanRecord& operator=(const TLoanRecord&) = delete;
 
-    std::vector<std::uint32_t> Loans;
+    void Add(std::initializer_list<std::uint32_t> loan) { FLoans.insert(FLoans.end(), loan); }
+
+    // Keeps the loans for which keep(loan) is true; loan points at the loan's four numbers.
+    template <typename TKeep> void Filter(TKeep keep) {
+        std::vector<std::uint32_t> kept;
+        for (auto loan = FLoans.begin(); loan != FLoans.end(); loan += LoanFields)
+            if (keep(&*loan))
+                kept.insert(kept.end(), loan, loan + LoanFields);
+        FLoans = std::move(kept);
+    }
 
 private:
+    std::vector<std::uint32_t> FLoans;
     xcb_connection_t* FConnection;
     xcb_atom_t FAtom;
 };
@@ -209,6 +220,8 @@ void TJournalPlayerX11::Step() {
         break;
     case TPhase::Settling:
         RestoreKeycodes(connection);
+        if (!FBorrowed.empty())
+            Abort();
         FPhase = TPhase::Idle;
         if (OnIdle)
             OnIdle();
@@ -332,20 +345,25 @@ bool TJournalPlayerX11::InjectPending() {
     MapKeycodes(connection, fresh, false);
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(actions.size());
+    FInFlight.clear();
     for (const auto& action : actions) {
         if (action.Keycode == 0)
             continue;
         cookies.push_back(xcb_test_fake_input_checked(connection, action.Type, action.Keycode,
                                                       XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
-        if (action.Type == Press)
+        if (action.Type == Press) {
             FDown.insert(action.Keycode);
-        else
+            FInFlight.insert(action.Keycode);
+        } else {
             FDown.erase(action.Keycode);
+        }
     }
     xcb_flush(connection);
     // The first check waits for the server to have handled the whole batch.
     for (const auto cookie : cookies)
         WarnOnError(connection, cookie, "Sending a key");
+    if (!xcb_connection_has_error(connection))
+        FInFlight.clear();
     return complete;
 }
 
@@ -388,7 +406,9 @@ void TJournalPlayerX11::RestoreKeycodes(xcb_connection_t* connection) {
     for (const auto& entry : FBorrowed)
         keycodes.push_back(entry.second);
     MapKeycodes(connection, keycodes, true);
-    FBorrowed.clear();
+    // Kept when the connection failed, for Abort to give back through another.
+    if (!xcb_connection_has_error(connection))
+        FBorrowed.clear();
 }
 
 void TJournalPlayerX11::ReleaseHeldKeys(xcb_connection_t* connection) {
@@ -400,6 +420,7 @@ void TJournalPlayerX11::ReleaseHeldKeys(xcb_connection_t* connection) {
     for (const auto cookie : cookies)
         WarnOnError(connection, cookie, "Releasing a key");
     FDown.clear();
+    FInFlight.clear();
     FShiftDown = false;
     FFlipShift = false;
 }
@@ -409,17 +430,20 @@ void TJournalPlayerX11::Abort() {
     FProcedure = nullptr;
     FPending.clear();
     FPhase = TPhase::Idle;
-    if (FDown.empty() && FBorrowed.empty())
+    if (FDown.empty() && FInFlight.empty() && FBorrowed.empty())
         return;
     xcb_connection_t* connection = FKeyboard.Connection();
     xcb_connection_t* own = nullptr;
     if (xcb_connection_has_error(connection)) {
         own = xcb_connect(nullptr, nullptr);
         connection = own;
+        // The server may have run a press of the last batch and dropped its release.
+        FDown.insert(FInFlight.begin(), FInFlight.end());
     }
     if (xcb_connection_has_error(connection)) {
         qCWarning(lcJournal, "Cannot reach the X server to release keys and give keycodes back");
         FDown.clear();
+        FInFlight.clear();
         FBorrowed.clear();
     } else {
         ReleaseHeldKeys(connection);
@@ -450,8 +474,7 @@ void TJournalPlayerX11::RecordLoans(xcb_connection_t* connection,
     TLoanRecord record(connection, FLoansAtom);
     for (const auto& [sym, keycode] : FBorrowed)
         if (std::find(keycodes.begin(), keycodes.end(), keycode) != keycodes.end())
-            record.Loans.insert(record.Loans.end(),
-                                {FLoanOwner, keycode, sym, xkb_keysym_to_upper(sym)});
+            record.Add({FLoanOwner, keycode, sym, xkb_keysym_to_upper(sym)});
 }
 
 void TJournalPlayerX11::ForgetLoans(xcb_connection_t* connection,
@@ -459,16 +482,10 @@ void TJournalPlayerX11::ForgetLoans(xcb_connection_t* connection,
     if (FLoansAtom == XCB_ATOM_NONE)
         return;
     TLoanRecord record(connection, FLoansAtom);
-    std::vector<std::uint32_t> kept;
-    for (std::size_t i = 0; i < record.Loans.size(); i += LoanFields) {
-        const bool ours =
-            record.Loans[i] == FLoanOwner &&
-            std::find(keycodes.begin(), keycodes.end(), record.Loans[i + 1]) != keycodes.end();
-        if (!ours)
-            kept.insert(kept.end(), record.Loans.begin() + static_cast<std::ptrdiff_t>(i),
-                        record.Loans.begin() + static_cast<std::ptrdiff_t>(i + LoanFields));
-    }
-    record.Loans = std::move(kept);
+    record.Filter([&](const std::uint32_t* loan) {
+        return loan[0] != FLoanOwner ||
+               std::find(keycodes.begin(), keycodes.end(), loan[1]) == keycodes.end();
+    });
 }
 
 void TJournalPlayerX11::GiveBackLoansOfEndedRuns() {
@@ -476,19 +493,16 @@ void TJournalPlayerX11::GiveBackLoansOfEndedRuns() {
     if (FLoansAtom == XCB_ATOM_NONE)
         return;
     TLoanRecord record(connection, FLoansAtom);
-    std::vector<std::uint32_t> kept;
-    for (std::size_t i = 0; i < record.Loans.size(); i += LoanFields) {
-        const xcb_window_t owner = record.Loans[i];
-        const auto keycode = static_cast<xcb_keycode_t>(record.Loans[i + 1]);
-        if (WindowExists(connection, owner)) {
-            kept.insert(kept.end(), record.Loans.begin() + static_cast<std::ptrdiff_t>(i),
-                        record.Loans.begin() + static_cast<std::ptrdiff_t>(i + LoanFields));
-        } else if (StillLent(connection, keycode, record.Loans[i + 2], record.Loans[i + 3])) {
+    record.Filter([connection](const std::uint32_t* loan) {
+        if (WindowExists(connection, loan[0]))
+            return true; // still typing
+        const auto keycode = static_cast<xcb_keycode_t>(loan[1]);
+        if (StillLent(connection, keycode, loan[2], loan[3])) {
             const xcb_keysym_t none[2] = {XKB_KEY_NoSymbol, XKB_KEY_NoSymbol};
             WarnOnError(connection,
                         xcb_change_keyboard_mapping_checked(connection, 1, keycode, 2, none),
                         "Giving back a keycode an ended run had lent");
         }
-    }
-    record.Loans = std::move(kept);
+        return false;
+    });
 }

@@ -65,6 +65,7 @@ private:
     bool FShiftDown = false;                         // as the played events left it
     bool FFlipShift = false;                         // around the lent key now pressed
     std::set<xcb_keycode_t> FDown;                   // pressed by this player, not yet released
+    std::set<xcb_keycode_t> FInFlight; // pressed in a batch the server has not confirmed
     // Lives as long as the connection: the server destroys it when the run ends, however it ends.
     xcb_window_t FLoanOwner = 0;
     xcb_atom_t FLoansAtom = 0;

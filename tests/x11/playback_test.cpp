@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -340,6 +341,25 @@ TEST_F(X11Playback, KeycodesLentByAKilledRunAreGivenBackAtTheNextStart) {
 
     MapKeycode(connection, users, 0);
     MapKeycode(connection, remapped, 0);
+    EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
+}
+
+TEST_F(X11Playback, ARunStartedMeanwhileLeavesTheLoansOfALiveRunAlone) {
+    xcb_connection_t* connection = Keyboard->Connection();
+    const auto spare = Keyboard->SpareKeycodes();
+    const std::string typed = TypedLine([&] {
+        ASSERT_EQ(PlayKeyString("\xC3\xA9\xE2\x82\xAC\xCE\xA9~"), PlayStarted);
+        ASSERT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes().size() < spare.size(); }));
+        // This process waits for the other run, so its loans are still out meanwhile.
+        EXPECT_EQ(RunProgram(QUORVANE_BINARY, {"--type", "{SCROLL}{SCROLL}"}), 0);
+        const auto stillSpare = Keyboard->SpareKeycodes();
+        for (const auto keycode : spare)
+            if (std::find(stillSpare.begin(), stillSpare.end(), keycode) == stillSpare.end()) {
+                EXPECT_NE(KeysymOf(connection, keycode), 0u) << int{keycode};
+            }
+        ASSERT_TRUE(WaitFor([] { return Player->IsIdle(); }, 10000));
+    });
+    EXPECT_EQ(typed, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\n");
     EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
 }
 
