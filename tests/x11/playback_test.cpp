@@ -67,7 +67,11 @@ int RunProgram(const QString& program, const QStringList& arguments) {
 std::string LongMixedKeys() {
     std::string keys;
     for (int i = 0; i < 2000; ++i) {
-        const char cyrillic[] = {'\xD0', static_cast<char>('\xB0' + i % 16), '\0'};
+        // The 32 small Cyrillic letters, U+0430 to U+044F.
+        const int letter = i % 32;
+        const char cyrillic[] = {letter < 16 ? '\xD0' : '\xD1',
+                                 static_cast<char>(letter < 16 ? 0xB0 + letter : 0x70 + letter),
+                                 '\0'};
         keys += std::string("+a%b\xC3\xA9+") + cyrillic + "x~";
     }
     return keys;
