@@ -323,6 +323,11 @@ TEST_F(X11Playback, KeycodesLentByAKilledRunAreGivenBackAtTheNextStart) {
         WaitFor([&] { return Keyboard->SpareKeycodes().size() < spare.size() - 1; }, 10000));
     typing.kill();
     ASSERT_TRUE(typing.waitForFinished(5000));
+    // SIGKILL leaves keys down as well; those are the user's to release, not the next run's.
+    for (const int keycode : KeysDown(connection))
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, static_cast<xcb_keycode_t>(keycode),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
     WaitUntilTypingSettles();
     std::vector<xcb_keycode_t> lent;
     for (const auto keycode : spare)
@@ -332,11 +337,6 @@ TEST_F(X11Playback, KeycodesLentByAKilledRunAreGivenBackAtTheNextStart) {
     // One of them the user maps anew after the run has died: that is the user's now.
     const xcb_keycode_t remapped = lent.front();
     MapKeycode(connection, remapped, 0xa5); // yen
-    // SIGKILL leaves keys down as well; those are the user's to release, not the next run's.
-    for (const int keycode : KeysDown(connection))
-        xcb_test_fake_input(connection, XCB_KEY_RELEASE, static_cast<xcb_keycode_t>(keycode),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection);
 
     EXPECT_EQ(RunProgram(QUORVANE_BINARY, {"--type", "{SCROLL}{SCROLL}"}), 0);
     for (const auto keycode : lent)
