@@ -3,6 +3,7 @@
 #include "atomicfilestore.h"
 #include "commandlist.h"
 #include "fakekeyboard.h"
+#include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
@@ -168,6 +169,13 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TQtSystemTray qtTray(windows);
     const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
     TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
+    // For everything the user must be told without being asked; the tray's balloon stands in
+    // where the desktop has no notification server.
+    TFreedesktopNotifications notifications(
+        QDBusConnection::sessionBus(),
+        [&qtTray](const std::string& summary, const std::string& body) {
+            qtTray.ShowBalloon(summary, body);
+        });
     TAtomicFileStore store;
     const auto dataHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
@@ -192,7 +200,7 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); },
-                         ProgramBasePath(), store});
+                         ProgramBasePath(), store, &notifications});
     TfrmAbout about(launcher);
     form.SetAboutBox(&about);
     TfrmHotkeyError hotkeyError(form.Execution());

@@ -1,8 +1,8 @@
 #include "frmhotkeyedit.h"
 
-#include "activation.h"
 #include "browseedit.h"
 #include "definitionfile.h"
+#include "desktopnotifications.h"
 #include "entrylist.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
@@ -146,7 +146,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
                  IniFileName(services.ProgramBase)),
-      FFiles(services.Files) {
+      FFiles(services.Files), FNotifications(services.Notifications) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -370,6 +370,24 @@ void TfrmHotkeyEdit::ActivateDefinitions() {
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
                                      << QString::fromStdString(activated.Load.Error);
+    ReportUnregisteredHotKeys(activated.Unregistered);
+}
+
+// A hot key another program holds never fires; the user learns it here, not by pressing it.
+void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused) {
+    if (refused.empty())
+        return;
+    std::string body;
+    for (const TUnregisteredHotKey& entry : refused) {
+        qCWarning(lcShell).noquote() << "the hot key" << Text(entry.HotKeyText) << "of"
+                                     << "\"" + Text(entry.Description) + "\""
+                                     << "could not be registered: another program holds it";
+        body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
+    }
+    if (FNotifications)
+        FNotifications->Notify(refused.size() == 1 ? "A hot key could not be registered"
+                                                   : "Hot keys could not be registered",
+                               body);
 }
 
 bool TfrmHotkeyEdit::ApplyChanges() {

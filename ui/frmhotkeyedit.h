@@ -1,5 +1,6 @@
 #pragma once
 
+#include "activation.h"
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
@@ -29,6 +30,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TBrowseEdit;
+class TDesktopNotifications;
 class TEntryList;
 class TfrmHotkeyError;
 class THotKeyService;
@@ -50,6 +52,8 @@ struct TfrmHotkeyEditServices {
     std::string ProgramBase;
     // Where the definition file is written.
     TFileStore& Files;
+    // Told of hot keys the desktop would not take; none: only stderr is.
+    TDesktopNotifications* Notifications = nullptr;
 };
 
 enum class TSaveAnswer { Yes, No, Cancel };
@@ -142,6 +146,7 @@ private:
     // Reads the definition file into the editor's list, with the steps before and after.
     void LoadEntries();
     void ActivateDefinitions();
+    void ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused);
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();
@@ -175,6 +180,7 @@ private:
     TCommandList FCommands;
     TCommandExecution FExecution;
     TFileStore& FFiles;
+    TDesktopNotifications* FNotifications;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;

@@ -125,6 +125,13 @@ void TQtSystemTray::PopupMenu(QMenu& menu) {
     menu.exec(QCursor::pos());
 }
 
+void TQtSystemTray::ShowBalloon(const std::string& title, const std::string& text) {
+    if (FShown.empty())
+        return;
+    FShown.begin()->second.Icon->showMessage(QString::fromStdString(title),
+                                             QString::fromStdString(text));
+}
+
 QSystemTrayIcon* TQtSystemTray::Find(TWindowHandle window, std::uint32_t id) const {
     auto found = FShown.find({window, id});
     return found == FShown.end() ? nullptr : found->second.Icon.get();
