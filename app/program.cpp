@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "atomicfilestore.h"
+#include "busaccess.h"
 #include "commandlist.h"
 #include "fakekeyboard.h"
 #include "freedesktopnotifications.h"
@@ -213,7 +214,8 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
 
     if (busAvailable) {
         QString error;
-        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
+        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
+                            OnlyThisUserReachesBus(SessionBusAddress()), error))
             std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
     }
 

@@ -33,16 +33,21 @@ public:
 
     // Takes the name without queueing, so of two processes claiming at once exactly one wins.
     TInstanceClaim Claim(QString& error);
-    // Exports the object; calls go to the procedure from then on.
-    bool Serve(TWindowProcedure procedure, QString& error);
+    // Exports the object; calls go to the procedure from then on. onlyThisUserConnects: the
+    // bus admits no other user, so a caller that has left before its user could be asked was
+    // this user.
+    bool Serve(TWindowProcedure procedure, bool onlyThisUserConnects, QString& error);
 
 public slots:
     int SendMessage(uint msg, uint wParam, int lParam);
 
 private:
+    bool CallerIsThisUser() const;
+
     QDBusConnection FConnection;
     TWindowProcedure FProcedure;
     bool FOwner = false;
+    bool FOnlyThisUserConnects = false;
 };
 
 struct TInstanceReply {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include <unistd.h>
@@ -239,6 +240,83 @@ TEST_F(X11Desktop, ALogindThatNeverAnswersStallsNothingAndIsGivenUp) {
         EXPECT_TRUE(StillServing());
         ASSERT_TRUE(EndProgram(Program.get()));
     }
+}
+
+// dbus-send without --print-reply: the caller may be gone before its user can be asked.
+QStringList FireAndForget(std::uint32_t msg, std::uint32_t wParam) {
+    return {"--session",
+            "--type=method_call",
+            "--dest=" + InstanceName,
+            "/TfrmHotkeyEdit",
+            InstanceName + ".SendMessage",
+            QString("uint32:%1").arg(msg),
+            QString("uint32:%1").arg(wParam),
+            "int32:0"};
+}
+
+constexpr std::uint32_t WM_SHOWEDITOR = 3025;
+
+bool CloseEditor() {
+    const QString editor = VisibleEditor();
+    return !editor.isEmpty() && Xdotool({"windowactivate", "--sync", editor, "key", "alt+F4"}) &&
+           WaitFor([] { return VisibleEditor().isEmpty(); });
+}
+
+TEST_F(X11Desktop, MessagesThatAwaitNoReplyAreServedOnABusOnlyThisUserReaches) {
+    Copy();
+    Start();
+    for (int call = 0; call < 20; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(RunTool("dbus-send", FireAndForget(WM_SHOWEDITOR, WM_SHOWEDITOR)).Status, 0);
+        ASSERT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+        ASSERT_TRUE(CloseEditor());
+    }
+    EXPECT_EQ(ErrorLinesWith("refused").size(), 0) << Errors.toStdString();
+}
+
+// On a bus other users reach, a caller that has gone is of no known user: refused, whoever it
+// was. One still there is served if it is this user.
+TEST_F(X11Desktop, OnABusOtherUsersReachOnlyACallerKnownToBeThisUserIsServed) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to call as another user";
+    QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
+    TOpenBus bus(open.path());
+    Environment = bus.Environment;
+    Copy();
+    Program = std::make_unique<QProcess>();
+    Program->setProcessEnvironment(Environment);
+    Program->start(Binary, {});
+    const QStringList awaited = {"call",
+                                 "--session",
+                                 "--dest",
+                                 InstanceName,
+                                 "--object-path",
+                                 "/TfrmHotkeyEdit",
+                                 "--method",
+                                 InstanceName + ".SendMessage",
+                                 "3025",
+                                 "3025",
+                                 "0"};
+    ASSERT_TRUE(WaitFor([&] {
+        return RunAsNobody("gdbus", awaited, Environment).Errors.contains("AccessDenied");
+    })) << "the program does not answer on the open bus";
+    // That first answer was a refusal too.
+    EXPECT_TRUE(WaitFor([&] { return ErrorLinesWith("refused").size() == 1; }));
+
+    for (int call = 0; call < 20; ++call)
+        ASSERT_EQ(RunAsNobody("dbus-send", FireAndForget(WM_SHOWEDITOR, WM_SHOWEDITOR), Environment)
+                      .Status,
+                  0);
+    // Handled in the order sent: once this is refused, so are all before it.
+    EXPECT_TRUE(RunAsNobody("gdbus", awaited, Environment).Errors.contains("AccessDenied"));
+    EXPECT_TRUE(WaitFor([&] { return ErrorLinesWith("refused").size() >= 22; }));
+    EXPECT_EQ(ErrorLinesWith("refused").size(), 22) << Errors.toStdString();
+    EXPECT_TRUE(VisibleEditor().isEmpty());
+
+    EXPECT_EQ(RunTool("gdbus", awaited, 15000, Environment).Output.trimmed(), "(0,)");
+    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    Program->terminate();
+    EXPECT_TRUE(Program->waitForFinished());
 }
 
 } // namespace
