@@ -30,6 +30,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -211,6 +212,13 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
     termination.OnSignal(&form, [&form] { form.Terminate(); });
+    // Only with an XSMP session manager (SESSION_MANAGER) does Qt ask this.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager& manager) {
+                         if (!form.CommitSession(manager.allowsInteraction()))
+                             manager.cancel();
+                         manager.release();
+                     });
 
     if (busAvailable) {
         QString error;

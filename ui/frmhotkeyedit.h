@@ -4,6 +4,7 @@
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
+#include "editrecovery.h"
 #include "filestore.h"
 #include "helpviewer.h"
 #include "hotkeyconflict.h"
@@ -65,6 +66,8 @@ public:
     // Unapplied edits at a close: save, discard or stay.
     virtual TSaveAnswer AskSaveChanges() = 0;
     virtual void ReportSaveFailed(const std::string& fileName, const std::string& error) = 0;
+    // Edits kept when the last run ended without asking: back into the editor, or dropped.
+    virtual bool AskRestoreUnappliedEdits() = 0;
 };
 
 class TEditorMessageBoxes : public TEditorPrompter {
@@ -72,6 +75,7 @@ public:
     explicit TEditorMessageBoxes(QWidget* owner) : FOwner(owner) {}
     TSaveAnswer AskSaveChanges() override;
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override;
+    bool AskRestoreUnappliedEdits() override;
 
 private:
     QWidget* FOwner;
@@ -108,8 +112,12 @@ public:
 
     // The Exit command: ends the program once the close question lets it.
     void Exit();
-    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking.
+    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking; unapplied edits
+    // are kept for the next start.
     void Terminate();
+    // The desktop session is ending. Where the session manager lets the program ask, the close
+    // question decides and false asks it to stop; otherwise the edits are kept as on Terminate.
+    bool CommitSession(bool mayAsk);
     bool ExitRequested() const { return FExitRequested; }
 
     const TCommandList& Commands() const { return FCommands; }
@@ -147,6 +155,10 @@ private:
     void LoadEntries();
     void ActivateDefinitions();
     void ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused);
+    bool HasUnappliedEdits() const;
+    void KeepUnappliedEdits();
+    void OfferKeptEdits();
+    void ShowKeptEntries(const std::vector<THotKeyEntry>& entries);
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();
@@ -181,6 +193,7 @@ private:
     TCommandExecution FExecution;
     TFileStore& FFiles;
     TDesktopNotifications* FNotifications;
+    TEditRecovery FRecovery;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;

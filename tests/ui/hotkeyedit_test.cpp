@@ -82,7 +82,13 @@ public:
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override {
         Failures.push_back({fileName, error});
     }
+    bool AskRestoreUnappliedEdits() override {
+        ++AskedToRestore;
+        return Restore;
+    }
     TSaveAnswer Answer = TSaveAnswer::Cancel;
+    bool Restore = false;
+    int AskedToRestore = 0;
     int Asked = 0;
     std::vector<std::pair<std::string, std::string>> Failures;
 };
@@ -850,6 +856,74 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
         EXPECT_EQ(Form->HotKey().EntryCount(), c.Registered);
         EXPECT_EQ(HotKeys.Registrations.size(), static_cast<std::size_t>(c.Registered));
     }
+}
+
+TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
+    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore);
+        Form.reset();
+        WriteDefinitions(Usual);
+        const std::string before = FileBytes();
+        Open();
+        ClickRow(1);
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        Form->Terminate();
+        EXPECT_EQ(FileBytes(), before);
+        std::string keptBytes;
+        ASSERT_EQ(ReadWholeFile(kept, keptBytes), 0);
+        EXPECT_EQ(keptBytes, EncodeDefinitionFile(edited));
+
+        Form.reset();
+        Prompter.AskedToRestore = 0;
+        Prompter.Restore = restore;
+        Open();
+        Form->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Prompter.AskedToRestore, 1);
+        EXPECT_EQ(Form->Entries(), restore ? edited : Usual);
+        EXPECT_EQ(Form->Changed(), restore);
+        EXPECT_EQ(Form->isVisible(), restore);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_NE(ReadWholeFile(kept, keptBytes), 0) << "offered once only";
+    }
+}
+
+TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
+    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
+    std::string bytes;
+    Open(); // no file: one fresh entry, unapplied
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+
+    Form.reset();
+    WriteDefinitions(Usual);
+    Open();
+    Box("chkActive")->click();
+    Box("chkActive")->click(); // and back
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+    EXPECT_EQ(Prompter.AskedToRestore, 0);
+}
+
+TEST_F(EditorTest, ASessionEndAsksTheCloseQuestionWhereItMayElseKeepsTheEdits) {
+    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
+    std::string bytes;
+    WriteDefinitions(Usual);
+    Open();
+    QTest::keyClicks(Description(), "!");
+    Prompter.Answer = TSaveAnswer::Cancel;
+    EXPECT_FALSE(Form->CommitSession(true));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+
+    EXPECT_TRUE(Form->CommitSession(false));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(ReadWholeFile(kept, bytes), 0);
+    EXPECT_EQ(bytes, EncodeDefinitionFile(Form->Entries()));
 }
 
 TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {

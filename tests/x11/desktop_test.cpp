@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -240,6 +241,39 @@ TEST_F(X11Desktop, ALogindThatNeverAnswersStallsNothingAndIsGivenUp) {
         EXPECT_TRUE(StillServing());
         ASSERT_TRUE(EndProgram(Program.get()));
     }
+}
+
+TEST_F(X11Desktop, EditsUnappliedAtSigtermAreKeptAndOfferedAtTheNextStart) {
+    Copy();
+    const QString kept = Dir.filePath("quorvane.def.unapplied");
+    const QByteArray before = ReadBytes(Dir.filePath("quorvane.def"));
+    Start();
+    ASSERT_EQ(RunTool(Binary, {"--show-editor"}).Status, 0);
+    QString editor;
+    ASSERT_TRUE(WaitFor([&] { return !(editor = VisibleEditor()).isEmpty(); }));
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor, "key", "alt+d", "End"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", " edited"}));
+    const auto keptDescriptions = [&] { return RunTool(Binary, {"--list", kept}).Output; };
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(Program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(Program->waitForFinished(5000));
+    EXPECT_EQ(Program->exitCode(), 0);
+    EXPECT_EQ(ReadBytes(Dir.filePath("quorvane.def")), before);
+    EXPECT_TRUE(keptDescriptions().contains("Touch edited\t")) << keptDescriptions().toStdString();
+
+    Program = std::make_unique<QProcess>();
+    Program->start(Binary, {});
+    QString question;
+    ASSERT_TRUE(WaitFor([&] { return !(question = VisibleWindow(EditorCaption)).isEmpty(); }));
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", question, "key", "Return"})); // Yes
+    ASSERT_TRUE(WaitFor([&] { return !QFile::exists(kept); }));
+    ASSERT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+
+    // Back in the editor, still unapplied: the next end keeps them again.
+    ASSERT_EQ(::kill(static_cast<pid_t>(Program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(Program->waitForFinished(5000));
+    EXPECT_EQ(Program->exitCode(), 0);
+    EXPECT_TRUE(keptDescriptions().contains("Touch edited\t"));
 }
 
 // dbus-send without --print-reply: the caller may be gone before its user can be asked.
