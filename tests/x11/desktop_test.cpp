@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
 // A process the test started, ended with the test.
 class TPeer {
 public:
-    TPeer(const QString& program, const QStringList& arguments) {
+    TPeer(const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        FProcess.setProcessEnvironment(environment);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcess.start(program, arguments);
         FProcess.waitForStarted();
@@ -349,6 +352,60 @@ TEST_F(X11Desktop, OnABusOtherUsersReachOnlyACallerKnownToBeThisUserIsServed) {
 
     EXPECT_EQ(RunTool("gdbus", awaited, 15000, Environment).Output.trimmed(), "(0,)");
     EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    Program->terminate();
+    EXPECT_TRUE(Program->waitForFinished());
+}
+
+// Qt would hand the menu to the tray host over the bus, where anyone can read and click it.
+TEST_F(X11Desktop, OnABusOtherUsersReachTheTrayMenuIsNotExported) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to call as another user";
+    QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
+    TOpenBus bus(open.path());
+    Environment = bus.Environment;
+    // cat ends with the peer, when its input closes.
+    TPeer watcher(QUORVANE_TRAY_WATCHER, {"--", "cat"}, Environment);
+    const QStringList itemsProperty = {"call",
+                                       "--session",
+                                       "--dest",
+                                       "org.kde.StatusNotifierWatcher",
+                                       "--object-path",
+                                       "/StatusNotifierWatcher",
+                                       "--method",
+                                       "org.freedesktop.DBus.Properties.Get",
+                                       "org.kde.StatusNotifierWatcher",
+                                       "RegisteredStatusNotifierItems"};
+    ASSERT_TRUE(
+        WaitFor([&] { return RunTool("gdbus", itemsProperty, 15000, Environment).Status == 0; }));
+    Copy("Secret entry\tExecute Program\t/usr/bin/true\tCtrl+Alt+E\tYes\n");
+    Program = std::make_unique<QProcess>();
+    Program->setProcessEnvironment(Environment);
+    Program->start(Binary, {});
+    QString item;
+    ASSERT_TRUE(WaitFor([&] {
+        static const QRegularExpression name("'([^']+)'");
+        item = name.match(RunTool("gdbus", itemsProperty, 15000, Environment).Output).captured(1);
+        return !item.isEmpty();
+    })) << "no tray item registered";
+
+    const QStringList layout = {"call",
+                                "--session",
+                                "--dest",
+                                item,
+                                "--object-path",
+                                "/MenuBar",
+                                "--method",
+                                "com.canonical.dbusmenu.GetLayout",
+                                "--",
+                                "0",
+                                "-1",
+                                "@as []"};
+    for (const TRun& run : {RunAsNobody("gdbus", layout, Environment),
+                            RunTool("gdbus", layout, 15000, Environment)}) {
+        EXPECT_NE(run.Status, 0);
+        EXPECT_FALSE(run.Output.contains("Secret entry")) << run.Output.toStdString();
+    }
+    EXPECT_TRUE(WaitFor([&] { return !ErrorLinesWith("tray menu is not handed").isEmpty(); }));
     Program->terminate();
     EXPECT_TRUE(Program->waitForFinished());
 }
