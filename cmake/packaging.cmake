@@ -59,7 +59,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://quorvane.test")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Documents and web addresses open through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+# Documents and web addresses open through xdg-open; logind is called through dbus-send.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, dbus-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
