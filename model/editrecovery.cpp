@@ -13,7 +13,7 @@ TFileResult TEditRecovery::Keep(const std::vector<THotKeyEntry>& entries) {
 
 std::optional<std::vector<THotKeyEntry>> TEditRecovery::Read() const {
     std::vector<THotKeyEntry> entries;
-    const TLoadResult loaded = LoadDefinitionFile(FFileName, entries);
+    const TLoadResult loaded = LoadDefinitionFile(FFileName, entries, FStore);
     if (loaded.Status != TLoadStatus::Loaded && loaded.Status != TLoadStatus::Damaged)
         return std::nullopt;
     return entries;

@@ -362,7 +362,7 @@ void TfrmHotkeyEdit::LoadEntries() {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
-    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read);
+    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
     // A file that cannot be opened leaves the list as it was.
     if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
         FCurrent = nullptr;
@@ -381,7 +381,8 @@ void TfrmHotkeyEdit::LoadEntries() {
 }
 
 void TfrmHotkeyEdit::ActivateDefinitions() {
-    const auto activated = ::ActivateDefinitions(FDefinitionFile, FCommands, FHotKey, FTrayMenu);
+    const auto activated =
+        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
     if (activated.Load.Status == TLoadStatus::Damaged ||
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
@@ -705,7 +706,7 @@ bool TfrmHotkeyEdit::HasUnappliedEdits() const {
     if (!FChanged)
         return false;
     std::vector<THotKeyEntry> saved;
-    LoadDefinitionFile(FDefinitionFile, saved);
+    LoadDefinitionFile(FDefinitionFile, saved, FFiles);
     const std::vector<THotKeyEntry> rows = lvwHotkeys->Rows();
     // The fresh entry of a start without a file is no edit of the user's.
     if (saved.empty() && rows == std::vector<THotKeyEntry>{FreshEntry()})

@@ -1,5 +1,6 @@
 // The main window on the in-memory platform: its start, its private messages, its close rules,
 // what it does with the tray icon, the tray menu and the hot keys, and the editor in it.
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
 #include "fakehotkeyservice.h"
@@ -39,6 +40,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -60,7 +62,7 @@ protected:
 };
 
 // Writes through to the disk, or fails every write with the error set.
-class TTestFileStore : public TFileStore {
+class TTestFileStore : public TAtomicFileStore {
 public:
     TFileResult Replace(const std::string& path, std::string_view bytes) override {
         ++Writes;
@@ -253,6 +255,7 @@ TEST_F(HotkeyEditTest, HotKeyAndSubmenuItemExecuteTheirCommandAndAnimateTheIcon)
     EXPECT_EQ(Form->TrayIcon().Style(), tsAnimated);
 
     auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow(); // as opening it does
     ASSERT_EQ(submenu->actions().size(), 2);
     submenu->actions()[0]->trigger();
     ASSERT_EQ(Launcher.Started.size(), 2u);
@@ -430,9 +433,15 @@ protected:
         return descriptions;
     }
     std::string FileBytes() {
-        std::string bytes;
-        ReadWholeFile(DefinitionFileName(Base()), bytes);
-        return bytes;
+        return TAtomicFileStore().Read(DefinitionFileName(Base()), MaxDefinitionFileSize).Bytes;
+    }
+    // The edits kept beside the definition file, if any.
+    std::optional<std::string> KeptBytes() {
+        const TFileContents kept = TAtomicFileStore().Read(
+            DefinitionFileName(Base()) + ".unapplied", MaxDefinitionFileSize);
+        if (kept.Status != TReadStatus::Read)
+            return std::nullopt;
+        return kept.Bytes;
     }
     // The current row is the list's one selected row and its keyboard row.
     void ExpectCurrentSelected() {
@@ -859,7 +868,6 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
 }
 
 TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
-    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore);
         Form.reset();
@@ -871,9 +879,7 @@ TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
         const std::vector<THotKeyEntry> edited = Form->Entries();
         Form->Terminate();
         EXPECT_EQ(FileBytes(), before);
-        std::string keptBytes;
-        ASSERT_EQ(ReadWholeFile(kept, keptBytes), 0);
-        EXPECT_EQ(keptBytes, EncodeDefinitionFile(edited));
+        EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(edited));
 
         Form.reset();
         Prompter.AskedToRestore = 0;
@@ -886,17 +892,15 @@ TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
         EXPECT_EQ(Form->Changed(), restore);
         EXPECT_EQ(Form->isVisible(), restore);
         EXPECT_EQ(FileBytes(), before);
-        EXPECT_NE(ReadWholeFile(kept, keptBytes), 0) << "offered once only";
+        EXPECT_EQ(KeptBytes(), std::nullopt) << "offered once only";
     }
 }
 
 TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
-    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
-    std::string bytes;
     Open(); // no file: one fresh entry, unapplied
     ASSERT_TRUE(Form->Changed());
     Form->Terminate();
-    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+    EXPECT_EQ(KeptBytes(), std::nullopt);
 
     Form.reset();
     WriteDefinitions(Usual);
@@ -905,25 +909,22 @@ TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
     Box("chkActive")->click(); // and back
     ASSERT_TRUE(Form->Changed());
     Form->Terminate();
-    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+    EXPECT_EQ(KeptBytes(), std::nullopt);
     EXPECT_EQ(Prompter.AskedToRestore, 0);
 }
 
 TEST_F(EditorTest, ASessionEndAsksTheCloseQuestionWhereItMayElseKeepsTheEdits) {
-    const std::string kept = DefinitionFileName(Base()) + ".unapplied";
-    std::string bytes;
     WriteDefinitions(Usual);
     Open();
     QTest::keyClicks(Description(), "!");
     Prompter.Answer = TSaveAnswer::Cancel;
     EXPECT_FALSE(Form->CommitSession(true));
     EXPECT_EQ(Prompter.Asked, 1);
-    EXPECT_NE(ReadWholeFile(kept, bytes), 0);
+    EXPECT_EQ(KeptBytes(), std::nullopt);
 
     EXPECT_TRUE(Form->CommitSession(false));
     EXPECT_EQ(Prompter.Asked, 1);
-    EXPECT_EQ(ReadWholeFile(kept, bytes), 0);
-    EXPECT_EQ(bytes, EncodeDefinitionFile(Form->Entries()));
+    EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(Form->Entries()));
 }
 
 TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
