@@ -75,7 +75,8 @@ protected:
         ASSERT_FALSE(Binary.isEmpty());
     }
 
-    void Start() {
+    // Started with Environment; Start also waits until it serves on the test's bus.
+    void Launch() {
         Program = std::make_unique<QProcess>();
         Program->setProcessEnvironment(Environment);
         if (BrokenStderr >= 0) {
@@ -84,6 +85,9 @@ protected:
             Program->setStandardOutputFile(QProcess::nullDevice());
         }
         Program->start(Binary, {});
+    }
+    void Start() {
+        Launch();
         ASSERT_TRUE(Program->waitForStarted());
         ASSERT_TRUE(WaitFor([] { return InstanceAnswers() && TTrayHost::IconDocked(); }));
     }
@@ -311,29 +315,27 @@ TEST_F(X11Desktop, MessagesThatAwaitNoReplyAreServedOnABusOnlyThisUserReaches) {
     EXPECT_EQ(ErrorLinesWith("refused").size(), 0) << Errors.toStdString();
 }
 
+// The program on a bus every user may connect to; calls come from user nobody too.
+class X11DesktopOpenBus : public X11Desktop {
+protected:
+    void SetUp() override {
+        if (getuid() != 0)
+            GTEST_SKIP() << "needs root to call as another user";
+        X11Desktop::SetUp();
+        Bus = std::make_unique<TOpenBus>(OpenFolder.path());
+        Environment = Bus->Environment;
+    }
+
+    QTemporaryDir OpenFolder{QDir::tempPath() + "/quorvane-bus-XXXXXX"};
+    std::unique_ptr<TOpenBus> Bus;
+};
+
 // On a bus other users reach, a caller that has gone is of no known user: refused, whoever it
 // was. One still there is served if it is this user.
-TEST_F(X11Desktop, OnABusOtherUsersReachOnlyACallerKnownToBeThisUserIsServed) {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to call as another user";
-    QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
-    TOpenBus bus(open.path());
-    Environment = bus.Environment;
+TEST_F(X11DesktopOpenBus, OnlyACallerKnownToBeThisUserIsServed) {
     Copy();
-    Program = std::make_unique<QProcess>();
-    Program->setProcessEnvironment(Environment);
-    Program->start(Binary, {});
-    const QStringList awaited = {"call",
-                                 "--session",
-                                 "--dest",
-                                 InstanceName,
-                                 "--object-path",
-                                 "/TfrmHotkeyEdit",
-                                 "--method",
-                                 InstanceName + ".SendMessage",
-                                 "3025",
-                                 "3025",
-                                 "0"};
+    Launch();
+    const QStringList awaited = ShowEditorCall();
     ASSERT_TRUE(WaitFor([&] {
         return RunAsNobody("gdbus", awaited, Environment).Errors.contains("AccessDenied");
     })) << "the program does not answer on the open bus";
@@ -357,12 +359,7 @@ TEST_F(X11Desktop, OnABusOtherUsersReachOnlyACallerKnownToBeThisUserIsServed) {
 }
 
 // Qt would hand the menu to the tray host over the bus, where anyone can read and click it.
-TEST_F(X11Desktop, OnABusOtherUsersReachTheTrayMenuIsNotExported) {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to call as another user";
-    QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
-    TOpenBus bus(open.path());
-    Environment = bus.Environment;
+TEST_F(X11DesktopOpenBus, TheTrayMenuIsNotExported) {
     // cat ends with the peer, when its input closes.
     TPeer watcher(QUORVANE_TRAY_WATCHER, {"--", "cat"}, Environment);
     const QStringList itemsProperty = {"call",
@@ -378,9 +375,7 @@ TEST_F(X11Desktop, OnABusOtherUsersReachTheTrayMenuIsNotExported) {
     ASSERT_TRUE(
         WaitFor([&] { return RunTool("gdbus", itemsProperty, 15000, Environment).Status == 0; }));
     Copy("Secret entry\tExecute Program\t/usr/bin/true\tCtrl+Alt+E\tYes\n");
-    Program = std::make_unique<QProcess>();
-    Program->setProcessEnvironment(Environment);
-    Program->start(Binary, {});
+    Launch();
     QString item;
     ASSERT_TRUE(WaitFor([&] {
         static const QRegularExpression name("'([^']+)'");

@@ -224,17 +224,7 @@ TEST_F(X11Program, AnswersOnlyCallersOfTheSameUser) {
     Program->start(Binary, {});
     ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
 
-    const QStringList call = {"call",
-                              "--session",
-                              "--dest",
-                              InstanceName,
-                              "--object-path",
-                              "/TfrmHotkeyEdit",
-                              "--method",
-                              InstanceName + ".SendMessage",
-                              "3025",
-                              "3025",
-                              "0"};
+    const QStringList call = ShowEditorCall();
     TRun stranger;
     ASSERT_TRUE(WaitFor([&] {
         stranger = RunAsNobody("gdbus", call, environment);

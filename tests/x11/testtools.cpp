@@ -96,6 +96,20 @@ TOpenBus::~TOpenBus() {
     delete FDaemon;
 }
 
+QStringList ShowEditorCall() {
+    return {"call",
+            "--session",
+            "--dest",
+            InstanceName,
+            "--object-path",
+            "/TfrmHotkeyEdit",
+            "--method",
+            InstanceName + ".SendMessage",
+            "3025",
+            "3025",
+            "0"};
+}
+
 TRun RunAsNobody(const QString& program, const QStringList& arguments,
                  const QProcessEnvironment& environment) {
     return RunTool("setpriv",

@@ -68,6 +68,9 @@ private:
     QProcess* FDaemon;
 };
 
+// gdbus's arguments for the message that shows the editor, its answer awaited.
+QStringList ShowEditorCall();
+
 // Runs a tool as user nobody (uid 65534), which needs root.
 TRun RunAsNobody(const QString& program, const QStringList& arguments,
                  const QProcessEnvironment& environment);
