@@ -7,7 +7,6 @@
 #include "programpaths.h"
 #include "typecommand.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -47,13 +46,16 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Empty when the user has no home folder.
 std::string DefaultDefinitionFile() {
-    return DefinitionFileName(ProgramBasePath());
+    const std::string base = ProgramBasePath();
+    return base.empty() ? base : DefinitionFileName(base);
 }
 
 int ListEntries(const std::string& fileName) {
     std::vector<THotKeyEntry> entries;
-    const auto result = LoadDefinitionFile(fileName, entries);
+    TAtomicFileStore store;
+    const auto result = LoadDefinitionFile(fileName, entries, store);
     if (result.Status == TLoadStatus::NotOpened)
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
@@ -64,14 +66,15 @@ int ListEntries(const std::string& fileName) {
 }
 
 int ImportEntries(const std::string& tsvName, const std::string& fileName) {
-    std::string text;
-    if (const int error = ReadWholeFile(tsvName, text); error != 0)
-        return Fail(tsvName + ": " + std::strerror(error));
+    TAtomicFileStore store;
+    // The text of the largest definition file that can be read back, with room to spare.
+    const auto text = store.Read(tsvName, 4 * MaxDefinitionFileSize);
+    if (text.Status != TReadStatus::Read)
+        return Fail(tsvName + ": " + text.Error);
     std::string error;
     std::vector<THotKeyEntry> entries;
-    if (!ParseEntriesTsv(text, entries, error))
+    if (!ParseEntriesTsv(text.Bytes, entries, error))
         return Fail(tsvName + ": " + error);
-    TAtomicFileStore store;
     if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
         return Fail("cannot save " + saved.Error);
     return 0;
@@ -102,13 +105,19 @@ int main(int argc, char* argv[]) {
         return typed;
     if (option == "--autostart")
         return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (option == "--list" && operands <= 1)
-        return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
-    if (option == "--import" && (operands == 1 || operands == 2))
-        return ImportEntries(args[1], operands == 2 ? args[2] : DefaultDefinitionFile());
-    if (option == "--commands" && operands <= 1)
-        return ReportCommands(operands == 1 ? args[1] : DefaultDefinitionFile(), std::cout,
-                              std::cerr);
+    const std::size_t fileOperand = option == "--import" ? 2 : 1;
+    if (((option == "--list" || option == "--commands") && operands <= 1) ||
+        (option == "--import" && (operands == 1 || operands == 2))) {
+        const std::string file =
+            operands == fileOperand ? args[fileOperand] : DefaultDefinitionFile();
+        if (file.empty())
+            return Fail(std::string(NoHomeFolderMessage));
+        if (option == "--list")
+            return ListEntries(file);
+        if (option == "--import")
+            return ImportEntries(args[1], file);
+        return ReportCommands(file, std::cout, std::cerr);
+    }
 
     std::cerr << "quorvane: "
               << (option.empty() ? std::string("no option given") : "unknown use of " + option)

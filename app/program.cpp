@@ -209,10 +209,15 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
         std::cerr << "quorvane: " << keyboardError << "; keystrokes cannot be typed\n";
     }
 
+    const std::string basePath = ProgramBasePath();
+    if (basePath.empty()) {
+        std::cerr << "quorvane: " << NoHomeFolderMessage << '\n';
+        return 1;
+    }
     TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
-                         [](const std::string& keys) { return PlayKeyString(keys); },
-                         ProgramBasePath(), store});
+                         [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
+                         store});
     TfrmAbout about(launcher);
     form.SetAboutBox(&about);
     TfrmHotkeyError hotkeyError(form.Execution());

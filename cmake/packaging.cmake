@@ -4,12 +4,41 @@ include(GNUInstallDirs)
 
 set(data_dir ${PROJECT_SOURCE_DIR}/data)
 set(data_build_dir ${PROJECT_BINARY_DIR}/data)
+# The release date: SOURCE_DATE_EPOCH when the build has one (a Debian package build takes it
+# from debian/changelog), else the time of the last commit, else today.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND git log -1 --format=%ct
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE git_failed ERROR_QUIET)
+    if(NOT git_failed AND commit_time MATCHES "^[0-9]+$")
+        # string(TIMESTAMP) reads the time from the environment.
+        set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+        string(TIMESTAMP QUORVANE_RELEASE_DATE "%Y-%m-%d" UTC)
+        unset(ENV{SOURCE_DATE_EPOCH})
+    endif()
+endif()
+if(NOT QUORVANE_RELEASE_DATE)
+    string(TIMESTAMP QUORVANE_RELEASE_DATE "%Y-%m-%d" UTC)
+endif()
+
+# The packaging's revision comes from debian/changelog, whose version must be the project's.
+set(debian_changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian_changelog})
+file(STRINGS ${debian_changelog} debian_heading LIMIT_COUNT 1)
+if(NOT debian_heading MATCHES "^quorvane \\(([^)-]+)-([^)]+)\\)")
+    message(FATAL_ERROR "debian/changelog: no version in its first line: ${debian_heading}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR
+        "debian/changelog is at version ${CMAKE_MATCH_1}, the project at ${PROJECT_VERSION}")
+endif()
+set(QUORVANE_DEBIAN_RELEASE ${CMAKE_MATCH_2})
+
 configure_file(${data_dir}/org.quorvane.Quorvane.metainfo.xml.in
     ${data_build_dir}/org.quorvane.Quorvane.metainfo.xml @ONLY)
 configure_file(${data_dir}/quorvane.1.in ${data_build_dir}/quorvane.1 @ONLY)
-# The packaging's own revision: its changelog and the package version must agree.
-set(QUORVANE_DEBIAN_RELEASE 1)
-configure_file(${data_dir}/changelog.Debian.in ${data_build_dir}/changelog.Debian @ONLY)
+configure_file(${debian_changelog} ${data_build_dir}/changelog.Debian COPYONLY)
 
 # Debian wants manual pages and changelogs compressed, without a timestamp so builds repeat.
 set(compressed ${data_build_dir}/quorvane.1.gz ${data_build_dir}/changelog.Debian.gz)
@@ -32,11 +61,19 @@ foreach(size IN LISTS QUORVANE_THEME_ICON_SIZES)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME org.quorvane.Quorvane.png)
 endforeach()
+install(FILES ${QUORVANE_THEME_ICON_DIR}/quorvane.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME org.quorvane.Quorvane.svg)
 install(FILES ${data_dir}/org.quorvane.Quorvane.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_build_dir}/org.quorvane.Quorvane.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data_build_dir}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${data_dir}/completion/quorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${data_dir}/completion/_quorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# The Debian package build installs its own copies of these two.
 install(FILES ${data_dir}/copyright ${data_build_dir}/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -3,6 +3,7 @@
 //   MAINICON.ico          the program's icon, 64 x 64, 256 colours
 //   quorvane.png          the same picture for desktop integration
 //   quorvane-N.png        the picture drawn afresh at N x N, for each size N given after it
+//   quorvane.svg          the picture as scalable vector graphics
 //   TrayIconSettings.bin  the tray icon's stored settings, its animation as an Icons block
 #include "trayiconsettings.h"
 #include "valuestream.h"
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,13 +174,16 @@ struct TPoint {
     double X, Y;
 };
 
-bool InRoundedRect(double x, double y, double left, double top, double right, double bottom,
-                   double radius) {
-    if (x < left || x > right || y < top || y > bottom)
+struct TRoundedRect {
+    double Left, Top, Right, Bottom, Radius;
+};
+
+bool InRoundedRect(double x, double y, const TRoundedRect& rect) {
+    if (x < rect.Left || x > rect.Right || y < rect.Top || y > rect.Bottom)
         return false;
-    const double cx = std::clamp(x, left + radius, right - radius);
-    const double cy = std::clamp(y, top + radius, bottom - radius);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    const double cx = std::clamp(x, rect.Left + rect.Radius, rect.Right - rect.Radius);
+    const double cy = std::clamp(y, rect.Top + rect.Radius, rect.Bottom - rect.Radius);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rect.Radius * rect.Radius;
 }
 
 bool InPolygon(double x, double y, const std::vector<TPoint>& points) {
@@ -191,21 +197,67 @@ bool InPolygon(double x, double y, const std::vector<TPoint>& points) {
     return inside;
 }
 
+// The key picture in the unit square, from the back: its shadow edge, its sides, its face with
+// the light on the face's top edge, and the bolt. The colours are all in the 256-colour palette,
+// so the icon shows no banding.
+constexpr TRoundedRect KeyEdge{0.05, 0.05, 0.95, 0.95, 0.16};
+constexpr TRoundedRect KeySides{0.08, 0.08, 0.92, 0.92, 0.14};
+constexpr TRoundedRect KeyFace{0.14, 0.13, 0.86, 0.74, 0.09};
+constexpr double FaceLightBottom = 0.18;
+constexpr TRgb EdgeColour{0, 0, 51}, SidesColour{0, 51, 102}, FaceColour{51, 102, 204},
+    FaceLightColour{102, 153, 255}, BoltColour{255, 204, 51};
 const std::vector<TPoint> Bolt = {{0.50, 0.20}, {0.67, 0.20}, {0.56, 0.40}, {0.66, 0.40},
                                   {0.38, 0.70}, {0.46, 0.47}, {0.35, 0.47}};
 
-// The colour of the key picture at a point of the unit square; transparent off the key. The
-// colours are all in the 256-colour palette, so the icon shows no banding.
+TRgba Opaque(TRgb colour) {
+    return {static_cast<double>(colour.R), static_cast<double>(colour.G),
+            static_cast<double>(colour.B), 1};
+}
+
+// The colour of the key picture at a point of the unit square; transparent off the key.
 TRgba KeycapAt(double x, double y) {
     if (InPolygon(x, y, Bolt))
-        return {255, 204, 51, 1};
-    if (InRoundedRect(x, y, 0.14, 0.13, 0.86, 0.74, 0.09))
-        return y < 0.18 ? TRgba{102, 153, 255, 1} : TRgba{51, 102, 204, 1};
-    if (InRoundedRect(x, y, 0.08, 0.08, 0.92, 0.92, 0.14))
-        return {0, 51, 102, 1};
-    if (InRoundedRect(x, y, 0.05, 0.05, 0.95, 0.95, 0.16))
-        return {0, 0, 51, 1};
+        return Opaque(BoltColour);
+    if (InRoundedRect(x, y, KeyFace))
+        return Opaque(y < FaceLightBottom ? FaceLightColour : FaceColour);
+    if (InRoundedRect(x, y, KeySides))
+        return Opaque(SidesColour);
+    if (InRoundedRect(x, y, KeyEdge))
+        return Opaque(EdgeColour);
     return {};
+}
+
+// The same picture as scalable vector graphics, 64 units square.
+std::string KeycapSvg() {
+    constexpr double Size = 64;
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2);
+    const auto colour = [](TRgb c) {
+        std::ostringstream hex;
+        hex << '#' << std::hex << std::setfill('0') << std::setw(2) << int{c.R} << std::setw(2)
+            << int{c.G} << std::setw(2) << int{c.B};
+        return hex.str();
+    };
+    const auto rect = [&](const TRoundedRect& r, const std::string& attributes) {
+        out << "  <rect x=\"" << r.Left * Size << "\" y=\"" << r.Top * Size << "\" width=\""
+            << (r.Right - r.Left) * Size << "\" height=\"" << (r.Bottom - r.Top) * Size
+            << "\" rx=\"" << r.Radius * Size << "\" " << attributes << "/>\n";
+    };
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+           "viewBox=\"0 0 64 64\">\n"
+        << "  <clipPath id=\"face\">\n  ";
+    rect(KeyFace, "");
+    out << "  </clipPath>\n";
+    rect(KeyEdge, "fill=\"" + colour(EdgeColour) + "\"");
+    rect(KeySides, "fill=\"" + colour(SidesColour) + "\"");
+    rect(KeyFace, "fill=\"" + colour(FaceColour) + "\"");
+    rect({KeyFace.Left, KeyFace.Top, KeyFace.Right, FaceLightBottom, 0},
+         "fill=\"" + colour(FaceLightColour) + "\" clip-path=\"url(#face)\"");
+    out << "  <polygon fill=\"" << colour(BoltColour) << "\" points=\"";
+    for (std::size_t i = 0; i < Bolt.size(); ++i)
+        out << (i ? " " : "") << Bolt[i].X * Size << ',' << Bolt[i].Y * Size;
+    out << "\"/>\n</svg>\n";
+    return out.str();
 }
 
 // The picture at width x height, with `samples` x `samples` points per pixel.
@@ -368,6 +420,7 @@ int main(int argc, char** argv) {
                         IconFile(SmallKeycap(false, Yellow), StandardPalette, 4, {16, 1, 4}));
     ok = WriteFile(folder / "MAINICON.ico", mainIcon) && ok;
     ok = WriteFile(folder / "TrayIconSettings.bin", TrayIconSettingsFile(mainIcon)) && ok;
+    ok = WriteFile(folder / "quorvane.svg", KeycapSvg()) && ok;
     if (!ToQImage(main, 64, 64)
              .save(QString::fromStdString((folder / "quorvane.png").string()), "PNG")) {
         std::cerr << "generate: cannot write " << folder / "quorvane.png" << '\n';

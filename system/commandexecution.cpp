@@ -47,11 +47,10 @@ void TCommandExecution::ExecuteCommand(int index) {
     const std::string& command = FCommands.Get(index);
     if (command.empty())
         return;
-    FTrayIcon.SwitchToAnimatedStyle();
-
     const char code = command.front();
     const std::string target = command.size() > 2 ? command.substr(2) : std::string();
     if (code < '0' || code > '9') {
+        FTrayIcon.SwitchToAnimatedStyle();
         qCWarning(lcCommands).noquote()
             << "command" << index << "has no action code:" << Text(command);
         return;
@@ -88,6 +87,8 @@ void TCommandExecution::ExecuteCommand(int index) {
         // 8 and 9 come only from a damaged or foreign definition file.
         break;
     }
+    // After the action, so the program starts before the animation's first frame is drawn.
+    FTrayIcon.SwitchToAnimatedStyle();
 }
 
 bool TCommandExecution::PlayCommandKeys(int index) {

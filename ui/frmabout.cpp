@@ -87,7 +87,9 @@ TfrmAbout::TfrmAbout(TProgramLauncher& launcher, QWidget* parent)
         Panel(this, "Panel1", {128, 8, 169, 177}, QApplication::palette().color(QPalette::Button));
     auto* lblProductName = Label(Panel1, "lblProductName", {16, 12, 145, 13}, "Win Quorvane v1.3");
     SetLook(lblProductName, Teal, 8, true);
-    auto* lblCopyright = Label(Panel1, "lblCopyright", {16, 36, 145, 13}, "Released December 2026");
+    auto* lblCopyright = Label(Panel1, "lblCopyright", {16, 36, 145, 13}, "December 2026, GPL v3+");
+    lblCopyright->setToolTip("Free software under the GNU General Public License, version 3 or "
+                             "later, with no warranty");
     SetLook(lblCopyright, Qt::black, 8);
     auto* Label1 = Label(Panel1, "Label1", {16, 56, 145, 16}, "Quorvane project");
     SetLook(Label1, Teal, 10);

@@ -349,7 +349,7 @@ void TfrmHotkeyEdit::LoadEntries() {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
-    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read);
+    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
     // A file that cannot be opened leaves the list as it was.
     if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
         FCurrent = nullptr;
@@ -368,7 +368,8 @@ void TfrmHotkeyEdit::LoadEntries() {
 }
 
 void TfrmHotkeyEdit::ActivateDefinitions() {
-    const auto activated = ::ActivateDefinitions(FDefinitionFile, FCommands, FHotKey, FTrayMenu);
+    const auto activated =
+        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
     if (activated.Load.Status == TLoadStatus::Damaged ||
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"

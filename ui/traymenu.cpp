@@ -30,6 +30,7 @@ TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     connect(mnuExit, &QAction::triggered, this, &TTrayMenu::ExitClicked);
     connect(mnuHotKeys, &QMenu::triggered, this,
             [this](QAction* item) { emit HotKeyItemClicked(item->data().toInt()); });
+    connect(mnuHotKeys, &QMenu::aboutToShow, this, &TTrayMenu::MakeHotKeyItems);
     // Empty until the first activation pass fills it.
     SetHotKeyItemsVisible(false);
 }
@@ -60,14 +61,26 @@ void TTrayMenu::SetHelpCaption(const std::string& caption) {
 
 void TTrayMenu::ClearHotKeyItems() {
     mnuHotKeys->clear();
+    FHotKeyItems.clear();
+    FHotKeyItemsMade = true;
 }
 
 void TTrayMenu::AddHotKeyItem(const std::string& caption, int tag) {
-    mnuHotKeys->addAction(FromText(caption))->setData(tag);
+    FHotKeyItems.push_back({FromText(caption), tag});
+    FHotKeyItemsMade = false;
 }
 
 int TTrayMenu::HotKeyItemCount() const {
-    return static_cast<int>(mnuHotKeys->actions().size());
+    return static_cast<int>(FHotKeyItems.size());
+}
+
+void TTrayMenu::MakeHotKeyItems() {
+    if (FHotKeyItemsMade)
+        return;
+    mnuHotKeys->clear();
+    for (const auto& [caption, tag] : FHotKeyItems)
+        mnuHotKeys->addAction(caption)->setData(tag);
+    FHotKeyItemsMade = true;
 }
 
 void TTrayMenu::SetHotKeyItemsVisible(bool visible) {

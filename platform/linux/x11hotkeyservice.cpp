@@ -74,13 +74,30 @@ TX11HotKeyService::~TX11HotKeyService() {
     if (!FConnection || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    for (TRegistration& registration : FRegistrations)
+    for (auto& [key, registration] : FRegistrations)
         Ungrab(registration);
     xcb_flush(FConnection);
 }
 
+void TX11HotKeyService::Take(TRegistration& registration) {
+    if (registration.VirtualKey == 0)
+        return;
+    FTakenKeysyms.insert(KeysymKey(registration.Modifiers, registration.Keysym));
+    for (std::uint8_t keycode : registration.Keycodes)
+        FTakenKeycodes.emplace(KeycodeKey(registration.Modifiers, keycode), &registration);
+}
+
+void TX11HotKeyService::Release(const TRegistration& registration) {
+    if (registration.VirtualKey == 0)
+        return;
+    FTakenKeysyms.erase(KeysymKey(registration.Modifiers, registration.Keysym));
+    for (std::uint8_t keycode : registration.Keycodes)
+        FTakenKeycodes.erase(KeycodeKey(registration.Modifiers, keycode));
+}
+
 void TX11HotKeyService::ReadKeyboardMap() {
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection));
+    FKeycodesOfKeysym.clear();
 
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
@@ -124,10 +141,14 @@ void TX11HotKeyService::ReadKeyboardMap() {
 }
 
 std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) const {
-    std::vector<std::uint8_t> result;
     if (!FKeySymbols || keysym == 0)
-        return result;
+        return {};
+    // Each lookup searches the whole map, and an activation pass asks once per entry.
+    const auto [known, added] = FKeycodesOfKeysym.try_emplace(keysym);
+    if (!added)
+        return known->second;
     // Every keycode with the keysym at any level or group.
+    std::vector<std::uint8_t>& result = known->second;
     TXcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(FKeySymbols.get(), keysym));
     for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
         if (std::find(result.begin(), result.end(), *k) == result.end())
@@ -183,35 +204,31 @@ bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned mo
         window, id, modifiers, virtualKey, KeysymOfVirtualKey(virtualKey), XModifiersOf(modifiers),
         {},     {}};
     if (virtualKey == 0) {
-        FRegistrations.push_back(std::move(registration));
+        FRegistrations.emplace(std::pair(window, id), std::move(registration));
         return true;
     }
     if (registration.Keysym == 0)
         return false;
     registration.Keycodes = KeycodesOf(registration.Keysym);
+    // Looked up, not searched for: an activation pass asks this once per entry.
     const bool heldHere =
-        std::any_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& other) {
-            if (other.VirtualKey == 0 || other.Modifiers != registration.Modifiers)
-                return false;
-            return other.Keysym == registration.Keysym ||
-                   std::any_of(other.Keycodes.begin(), other.Keycodes.end(), [&](std::uint8_t k) {
-                       return std::find(registration.Keycodes.begin(), registration.Keycodes.end(),
-                                        k) != registration.Keycodes.end();
-                   });
-        });
+        FTakenKeysyms.contains(KeysymKey(registration.Modifiers, registration.Keysym)) ||
+        std::any_of(registration.Keycodes.begin(), registration.Keycodes.end(),
+                    [&](std::uint8_t k) {
+                        return FTakenKeycodes.contains(KeycodeKey(registration.Modifiers, k));
+                    });
     if (heldHere || !Grab(registration))
         return false;
-    FRegistrations.push_back(std::move(registration));
+    Take(FRegistrations.emplace(std::pair(window, id), std::move(registration))->second);
     return true;
 }
 
 bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
-    auto found =
-        std::find_if(FRegistrations.begin(), FRegistrations.end(),
-                     [&](const TRegistration& r) { return r.Window == window && r.Id == id; });
+    const auto found = FRegistrations.find(std::pair(window, id));
     if (found == FRegistrations.end())
         return false;
-    Ungrab(*found);
+    Ungrab(found->second);
+    Release(found->second);
     FRegistrations.erase(found);
     return true;
 }
@@ -244,12 +261,8 @@ bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mes
 
 bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time) {
     const auto modifiers = static_cast<std::uint16_t>(state & 0xFF & ~FLockMask);
-    auto found =
-        std::find_if(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
-            return r.VirtualKey != 0 && r.Modifiers == modifiers &&
-                   std::find(r.Keycodes.begin(), r.Keycodes.end(), keycode) != r.Keycodes.end();
-        });
-    if (found == FRegistrations.end())
+    const auto found = FTakenKeycodes.find(KeycodeKey(modifiers, keycode));
+    if (found == FTakenKeycodes.end())
         return false;
     // The server repeats a held key as a release and a press of the same time. Detectable
     // auto-repeat would drop the releases, but it is a setting of the whole connection, and Qt
@@ -259,9 +272,11 @@ bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, st
     FHeld.insert(keycode);
     if (repeat)
         return true;
+    const TRegistration& registration = *found->second;
     const auto lParam =
-        static_cast<std::int32_t>(found->Flags | (unsigned(found->VirtualKey) << 16));
-    FWindows.PostMessage(found->Window, WM_HOTKEY, static_cast<std::uint32_t>(found->Id), lParam);
+        static_cast<std::int32_t>(registration.Flags | (unsigned(registration.VirtualKey) << 16));
+    FWindows.PostMessage(registration.Window, WM_HOTKEY,
+                         static_cast<std::uint32_t>(registration.Id), lParam);
     return true;
 }
 
@@ -287,7 +302,8 @@ void TX11HotKeyService::Regrab() {
     // through a needless ungrab.
     const bool unchanged =
         FLockVariants == oldLocks &&
-        std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
+        std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const auto& item) {
+            const TRegistration& r = item.second;
             return r.VirtualKey == 0 || KeycodesOf(r.Keysym) == r.Keycodes;
         });
     if (unchanged)
@@ -295,12 +311,15 @@ void TX11HotKeyService::Regrab() {
     // Keycodes may stand for other keys now.
     FHeld.clear();
     FReleaseTime.clear();
-    for (TRegistration& registration : FRegistrations)
+    FTakenKeycodes.clear();
+    FTakenKeysyms.clear();
+    for (auto& [key, registration] : FRegistrations)
         Ungrab(registration);
-    for (TRegistration& registration : FRegistrations) {
+    for (auto& [key, registration] : FRegistrations) {
         if (registration.VirtualKey == 0)
             continue;
         registration.Keycodes = KeycodesOf(registration.Keysym);
+        Take(registration);
         if (!Grab(registration))
             qCWarning(lcHotKeys,
                       "After a keyboard map change, another program holds a hot key "

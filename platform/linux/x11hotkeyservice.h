@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
@@ -51,6 +54,15 @@ private:
     bool KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time);
     bool KeyReleased(std::uint8_t keycode, std::uint32_t time);
 
+    static std::uint32_t KeycodeKey(std::uint16_t modifiers, std::uint8_t keycode) {
+        return std::uint32_t(modifiers) << 8 | keycode;
+    }
+    static std::uint64_t KeysymKey(std::uint16_t modifiers, std::uint32_t keysym) {
+        return std::uint64_t(modifiers) << 32 | keysym;
+    }
+    // What a registration holds, so a press or a new registration finds it without a search.
+    void Take(TRegistration& registration);
+    void Release(const TRegistration& registration);
     void ReadKeyboardMap();
     std::vector<std::uint8_t> KeycodesOf(std::uint32_t keysym) const;
     bool Grab(TRegistration& registration);
@@ -63,9 +75,14 @@ private:
     std::uint32_t FRoot = 0;
     std::uint8_t FXkbFirstEvent = 0; // 0 when the server has no XKB
     std::unique_ptr<_XCBKeySymbols, TKeySymbolsFree> FKeySymbols;
+    mutable std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> FKeycodesOfKeysym;
     std::vector<std::uint16_t> FLockVariants; // every combination of the lock modifier bits
     std::uint16_t FLockMask = 0;
-    std::vector<TRegistration> FRegistrations;
+    // By window and id; a window may hold an id twice, as on Windows.
+    std::multimap<std::pair<TWindowHandle, int>, TRegistration> FRegistrations;
+    // By X modifiers with keycode, and with keysym; keycodes only of a non-zero virtual key.
+    std::unordered_map<std::uint32_t, TRegistration*> FTakenKeycodes;
+    std::unordered_set<std::uint64_t> FTakenKeysyms;
     std::set<std::uint8_t> FHeld; // keycodes whose press fired, until released
     std::map<std::uint8_t, std::uint32_t> FReleaseTime; // keycode -> time of its last release
     bool FRegrabPending = false;

@@ -17,7 +17,9 @@ for file in bin/quorvane share/quorvane/quorvane.html \
     share/applications/org.quorvane.Quorvane.desktop \
     share/metainfo/org.quorvane.Quorvane.metainfo.xml share/man/man1/quorvane.1.gz \
     share/doc/quorvane/copyright share/doc/quorvane/changelog.Debian.gz \
-    share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/org.quorvane.Quorvane.png; do
+    share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/org.quorvane.Quorvane.png \
+    share/icons/hicolor/scalable/apps/org.quorvane.Quorvane.svg \
+    share/bash-completion/completions/quorvane share/zsh/vendor-completions/_quorvane; do
     check "installs $file" [ -s "$prefix/$file" ]
 done
 for size in 16 32 48 64; do

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -18,11 +19,16 @@ const std::string IniFile = "/opt/quorvane/WinQuorvane.ini";
 
 class TRecordingOwner : public TTrayIconStyleSwitch, public TProgramWindows {
 public:
-    void SwitchToAnimatedStyle() override { Calls.push_back("animate"); }
+    void SwitchToAnimatedStyle() override {
+        Calls.push_back("animate");
+        if (OnAnimate)
+            OnAnimate();
+    }
     void ShowEditor() override { Calls.push_back("editor"); }
     void ShowAbout() override { Calls.push_back("about"); }
     void ShowHelpContents() override { Calls.push_back("help"); }
     std::vector<std::string> Calls;
+    std::function<void()> OnAnimate;
 };
 
 std::vector<std::string> Warnings;
@@ -124,9 +130,9 @@ TEST_F(CommandExecutionTest, EachActionReachesItsService) {
         {"2=-1", "", {"animate"}},
         {"2=x", "", {"animate"}},
         {"2=", "", {"animate"}},
-        {"3=", "", {"animate", "editor"}},
-        {"4=", "", {"animate", "about"}},
-        {"5=", "", {"animate", "help"}},
+        {"3=", "", {"editor", "animate"}},
+        {"4=", "", {"about", "animate"}},
+        {"5=", "", {"help", "animate"}},
         {"6=", "", {"animate", "empty trash"}},
         {"7=", "", {"animate", "clear recent"}},
         {"8=", "", {"animate"}},
@@ -149,6 +155,25 @@ TEST_F(CommandExecutionTest, EachActionReachesItsService) {
         Execution.ExecuteCommand(1);
 
         EXPECT_EQ(Journal(), test.Expected);
+    }
+}
+
+// The press is felt as the time until the program runs: nothing else comes first.
+TEST_F(CommandExecutionTest, StartsTheProgramBeforeTheAnimation) {
+    SetBrowser("firefox");
+    for (const char* command :
+         {"0=notepad.exe", "1=/home/me/letter.txt", "1=http://example.com/"}) {
+        SCOPED_TRACE(command);
+        Launcher.Started.clear();
+        Launcher.Opened.clear();
+        std::size_t startedAtAnimation = 99;
+        Owner.OnAnimate = [&] {
+            startedAtAnimation = Launcher.Started.size() + Launcher.Opened.size();
+        };
+        Commands.Clear();
+        Commands.Append(command);
+        Execution.ExecuteCommand(0);
+        EXPECT_EQ(startedAtAnimation, 1u);
     }
 }
 

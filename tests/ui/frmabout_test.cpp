@@ -112,7 +112,7 @@ private slots:
                                         << "Win Quorvane v1.3" << teal << 8 << true;
         QTest::newRow("lblCopyright")
             << "lblCopyright"
-            << "Released December 2026" << QColor(Qt::black) << 8 << false;
+            << "December 2026, GPL v3+" << QColor(Qt::black) << 8 << false;
         QTest::newRow("Label1") << "Label1"
                                 << "Quorvane project" << teal << 10 << false;
         QTest::newRow("Label2") << "Label2"

@@ -1,5 +1,6 @@
 // The main window on the in-memory platform: its start, its private messages, its close rules,
 // what it does with the tray icon, the tray menu and the hot keys, and the editor in it.
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
 #include "fakehotkeyservice.h"
@@ -60,7 +61,7 @@ protected:
 };
 
 // Writes through to the disk, or fails every write with the error set.
-class TTestFileStore : public TFileStore {
+class TTestFileStore : public TAtomicFileStore {
 public:
     TFileResult Replace(const std::string& path, std::string_view bytes) override {
         ++Writes;
@@ -247,6 +248,7 @@ TEST_F(HotkeyEditTest, HotKeyAndSubmenuItemExecuteTheirCommandAndAnimateTheIcon)
     EXPECT_EQ(Form->TrayIcon().Style(), tsAnimated);
 
     auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow(); // as opening it does
     ASSERT_EQ(submenu->actions().size(), 2);
     submenu->actions()[0]->trigger();
     ASSERT_EQ(Launcher.Started.size(), 2u);
@@ -424,9 +426,7 @@ protected:
         return descriptions;
     }
     std::string FileBytes() {
-        std::string bytes;
-        ReadWholeFile(DefinitionFileName(Base()), bytes);
-        return bytes;
+        return TAtomicFileStore().Read(DefinitionFileName(Base()), MaxDefinitionFileSize).Bytes;
     }
     // The current row is the list's one selected row and its keyboard row.
     void ExpectCurrentSelected() {

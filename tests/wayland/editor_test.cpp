@@ -1,6 +1,7 @@
 // The editor as a native Wayland window on weston, its hot keys kept by the stand-in portal:
 // what the desktop made of each entry shows beside it, and Apply binds anew. Runs under
 // with-weston --portal; leaves screenshots in the working folder.
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "fakekeyboard.h"
 #include "fakeprofilefile.h"
@@ -32,14 +33,6 @@
 #include <memory>
 
 namespace {
-
-class TDiskStore : public TFileStore {
-public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return {};
-    }
-};
 
 class WaylandEditor : public testing::Test {
 protected:
@@ -98,7 +91,7 @@ protected:
     TFakeTrash Trash;
     TFakeRecentDocuments Recent;
     TFakeProfileFile Profile;
-    TDiskStore Files;
+    TAtomicFileStore Files;
     std::unique_ptr<TfrmHotkeyEdit> Form;
 };
 

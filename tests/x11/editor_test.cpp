@@ -1,6 +1,7 @@
 // The editor used as a user would, on a real X server with openbox, trayer and a session bus:
 // keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
 // --tray. Screenshots of the editor and of each dialog go to the build folder.
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "testtools.h"
 
@@ -100,7 +101,8 @@ protected:
 
     std::vector<THotKeyEntry> Saved() const {
         std::vector<THotKeyEntry> entries;
-        LoadDefinitionFile(DefinitionFileName(Binary.toStdString()), entries);
+        TAtomicFileStore files;
+        LoadDefinitionFile(DefinitionFileName(Binary.toStdString()), entries, files);
         return entries;
     }
 

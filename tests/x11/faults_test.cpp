@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -333,6 +334,22 @@ TEST_F(X11Faults, OfTwentyStartedAtOnceExactlyOneKeepsRunning) {
     }
     std::printf("start storm: %d started, one kept running; the others ended after (ms):%s\n",
                 Starts, qPrintable(times));
+}
+
+TEST_F(X11Faults, ADefinitionFileThatWouldBlockOrNeverEndHangsNothing) {
+    const QString file = Dir.filePath("quorvane.def");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(file.toLocal8Bit().constData(), 0600), 0);
+    Start(); // the program answers with the FIFO in place of its entries
+    const TRun fifo = RunTool(Binary, {"--list"}, 10000);
+    EXPECT_EQ(fifo.Status, 1);
+    EXPECT_TRUE(fifo.Errors.contains("not a regular file")) << fifo.Errors.toStdString();
+
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link("/dev/zero", file));
+    const TRun zero = RunTool(Binary, {"--list"}, 10000);
+    EXPECT_EQ(zero.Status, 1);
+    EXPECT_TRUE(zero.Errors.contains("not a regular file")) << zero.Errors.toStdString();
 }
 
 TEST_F(X11Faults, HotKeyStormRunsEveryPressOnceInBoundedMemory) {

@@ -1,5 +1,6 @@
 // Hot keys grabbed on a real X server and pressed with xdotool. Runs under with-xserver.
 #include "activation.h"
+#include "atomicfilestore.h"
 #include "qtmessagewindows.h"
 #include "syshotkey.h"
 #include "traymenu.h"
@@ -263,7 +264,8 @@ TEST_F(X11HotKeys, HotKeysOfADefinitionFileFireWithTheirCommandIndex) {
     });
     TCommandList commands;
     TTrayMenu menu;
-    const auto result = ActivateDefinitions(file.string(), commands, HotKey, menu);
+    TAtomicFileStore files;
+    const auto result = ActivateDefinitions(file.string(), files, commands, HotKey, menu);
     ASSERT_EQ(result.Load.Status, TLoadStatus::Loaded);
     ASSERT_EQ(commands.Count(), 3);
     ASSERT_EQ(HotKey.EntryCount(), 3);
