@@ -267,7 +267,8 @@ void TPortalHotKeyService::Failed(const QString& step, const TPortalResponse& re
         why = QStringLiteral("the desktop refused");
     else
         why = QStringLiteral("the desktop answered with an error");
-    qCWarning(lcPortalHotKeys).noquote() << "GlobalShortcuts" << step << "failed:" << why;
+    // Said once below; each failure only for those who ask for the category.
+    qCInfo(lcPortalHotKeys).noquote() << "GlobalShortcuts" << step << "failed:" << why;
     FUnavailable = true;
     if (std::exchange(FReported, true))
         return;

@@ -85,7 +85,8 @@ void TPortalRequest::Send(const QString& interface, const QString& method, QVari
                 call->deleteLater();
                 const QDBusMessage reply = call->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
-                    qCWarning(lcPortal).noquote()
+                    // The caller tells the user what it means; here only for debugging.
+                    qCInfo(lcPortal).noquote()
                         << "portal" << method << "failed:" << reply.errorMessage();
                     Finish({TPortalResponse::Failed, {}, reply.errorMessage()});
                     return;
