@@ -16,7 +16,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys")
+Q_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys", QtWarningMsg)
 
 const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString SessionInterface = QStringLiteral("org.freedesktop.portal.Session");

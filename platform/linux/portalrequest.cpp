@@ -7,7 +7,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal")
+Q_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal", QtWarningMsg)
 
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString ResponseSignal = QStringLiteral("Response");
