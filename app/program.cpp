@@ -3,15 +3,12 @@
 #include "atomicfilestore.h"
 #include "commandlist.h"
 #include "desktopbackend.h"
-#include "fakekeyboard.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
 #include "instanceservice.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
 #include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
@@ -21,6 +18,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
+#include "typingbackend.h"
 #include "xbelrecentdocuments.h"
 
 #include <QApplication>
@@ -38,7 +36,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -47,24 +44,27 @@ constexpr std::uint32_t ShowEditorKey = 3025;
 constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr char ProbeConnection[] = "quorvane-probe";
 
-// SIGTERM and SIGINT become a read on a pipe, so the program ends from its event loop.
-class TTerminationSignals {
+// SIGTERM, SIGINT and SIGHUP become a byte on a pipe, so the program answers them from its
+// event loop: the first two end it, SIGHUP reads its files again, as daemons do.
+class TProgramSignals {
 public:
-    TTerminationSignals() {
+    TProgramSignals() {
         if (pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         WriteEnd = FPipe[1];
         struct sigaction action {};
-        action.sa_handler = &TTerminationSignals::Handler;
+        action.sa_handler = &TProgramSignals::Handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
         FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
     }
-    ~TTerminationSignals() {
+    ~TProgramSignals() {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         FNotifier.reset();
         WriteEnd = -1;
         if (FPipe[0] >= 0) {
@@ -72,25 +72,33 @@ public:
             close(FPipe[1]);
         }
     }
-    TTerminationSignals(const TTerminationSignals&) = delete;
-    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+    TProgramSignals(const TProgramSignals&) = delete;
+    TProgramSignals& operator=(const TProgramSignals&) = delete;
 
-    template <typename TSlot> void OnSignal(QObject* context, TSlot slot) {
+    template <typename TTerminate, typename TReload>
+    void OnSignals(QObject* context, TTerminate terminate, TReload reload) {
         if (!FNotifier)
             return;
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, context,
-                         [this, slot = std::move(slot)] {
+                         [this, terminate = std::move(terminate), reload = std::move(reload)] {
                              char drained[16];
-                             while (read(FPipe[0], drained, sizeof drained) > 0) {
-                             }
-                             slot();
+                             bool ending = false;
+                             bool reloading = false;
+                             ssize_t count;
+                             while ((count = read(FPipe[0], drained, sizeof drained)) > 0)
+                                 for (ssize_t i = 0; i < count; ++i)
+                                     (drained[i] == SIGHUP ? reloading : ending) = true;
+                             if (reloading && !ending)
+                                 reload();
+                             if (ending)
+                                 terminate();
                          });
     }
 
 private:
-    static void Handler(int) {
+    static void Handler(int signal) {
         const int saved = errno;
-        const char byte = 1;
+        const char byte = static_cast<char>(signal);
         [[maybe_unused]] const auto written = write(WriteEnd, &byte, 1);
         errno = saved;
     }
@@ -162,7 +170,7 @@ bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
 // Returns the exit status of the tray program.
 int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
-    TTerminationSignals termination;
+    TProgramSignals programSignals;
     TInstanceService instance(QDBusConnection::sessionBus());
     if (busAvailable) {
         QString error;
@@ -197,17 +205,12 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    std::string keyboardError;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(keyboardError);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
-    std::optional<TJournalPlayerX11> player;
-    if (display) {
-        player.emplace(*display);
-        SetPlaybackServices({&keyboard, &*player, TickCount});
-    } else {
-        std::cerr << "quorvane: " << keyboardError << "; keystrokes cannot be typed\n";
-    }
+    TTypingBackend typing(backend, nullptr);
+    TKeyboard& keyboard = typing.Keyboard();
+    if (typing.Player())
+        SetPlaybackServices({&keyboard, typing.Player(), TickCount});
+    else
+        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
     const std::string basePath = ProgramBasePath();
     if (basePath.empty()) {
@@ -226,7 +229,8 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
         NameAnimationFrames(*trayLog, form.TrayIcon());
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
-    termination.OnSignal(&form, [&form] { form.Terminate(); });
+    programSignals.OnSignals(
+        &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
     if (backend == TDesktopBackend::Portal)
         WatchForTrayHost(&form, nullptr);
 

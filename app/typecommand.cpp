@@ -1,10 +1,8 @@
 #include "typecommand.h"
 
 #include "fakejournalplayer.h"
-#include "fakekeyboard.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
+#include "typingbackend.h"
 
 #include <QCoreApplication>
 
@@ -44,10 +42,8 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     const std::string& keys = operands.back();
 
     QCoreApplication application(argc, argv);
-    std::string error;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(error);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
+    TTypingBackend typing(ChooseDesktopBackend().Backend, nullptr);
+    TKeyboard& keyboard = typing.Keyboard();
 
     if (dryRun) {
         TFakeJournalPlayer recorder;
@@ -58,21 +54,24 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
         std::cout << "result " << int{result} << '\n';
         return result;
     }
-    if (!display) {
+    TJournalPlayer* player = typing.Player();
+    if (!player) {
         // Nothing can be typed, but the string is still checked: a bad token gives its code.
-        std::cerr << "quorvane: " << error << '\n';
+        std::cerr << "quorvane: " << typing.Error() << '\n';
         TFakeJournalPlayer refusing;
         refusing.RefuseHooks = true;
         SetPlaybackServices({&keyboard, &refusing, TickCount});
         return PlayKeyString(keys);
     }
 
-    TJournalPlayerX11 player(*display);
-    SetPlaybackServices({&keyboard, &player, TickCount});
-    player.OnIdle = [] { QCoreApplication::quit(); };
-    const std::uint8_t result = PlayKeyString(keys);
-    if (result == PlayStarted && !player.IsIdle())
+    SetPlaybackServices({&keyboard, player, TickCount});
+    typing.OnIdle([] { QCoreApplication::quit(); });
+    std::uint8_t result = PlayKeyString(keys);
+    if (result == PlayStarted && !typing.IsIdle())
         application.exec();
+    // The portal answers only once the string has been handed over.
+    if (result == PlayStarted && typing.Refused())
+        result = PlayHookNotSet;
     SetPlaybackServices({});
     return result;
 }

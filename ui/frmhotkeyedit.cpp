@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,7 +23,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,9 +49,10 @@ constexpr int ButtonSize = 50;
 constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
+// Programs here have no extension: every file comes first and is the one shown.
 const QString OpenFileFilter =
-    "Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|Multimedia "
-    "Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u|All Files (*.*)|*.*";
+    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
@@ -136,6 +140,20 @@ void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const st
     box.exec();
 }
 
+TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
+    QMessageBox box(QMessageBox::Question, Caption,
+                    "The hotkeys in " + QString::fromStdString(fileName) +
+                        " were changed by another program.\n\nReload them and lose your "
+                        "unapplied changes, or keep your changes and save them over the file "
+                        "at the next Apply?",
+                    QMessageBox::NoButton, FOwner);
+    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    // The edits are kept unless the user clearly chooses otherwise.
+    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
+}
+
 TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -184,6 +202,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
+    WatchFiles(IniFileName(services.ProgramBase));
     LoadEntries();
     ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
@@ -350,8 +369,8 @@ void TfrmHotkeyEdit::LoadEntries() {
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
     const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
-    // A file that cannot be opened leaves the list as it was.
-    if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
+    // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
+    if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
         for (const THotKeyEntry& entry : read)
@@ -383,9 +402,53 @@ bool TfrmHotkeyEdit::ApplyChanges() {
         FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
         return false;
     }
+    FFileWatcher.Remember(QString::fromStdString(FDefinitionFile));
     SetChanged(false);
     ActivateDefinitions();
     return true;
+}
+
+void TfrmHotkeyEdit::WatchFiles(const std::string& iniFile) {
+    FIniFile = QFileInfo(QString::fromStdString(iniFile)).absoluteFilePath();
+    FFileWatcher.Watch(QString::fromStdString(FDefinitionFile));
+    FFileWatcher.Watch(FIniFile);
+    connect(&FFileWatcher, &TFileWatcher::Changed, this, &TfrmHotkeyEdit::FileChanged);
+}
+
+void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
+    if (fileName == FIniFile)
+        FExecution.ReadBrowserPath();
+    else
+        RequestReload();
+}
+
+void TfrmHotkeyEdit::ReloadFiles() {
+    FExecution.ReadBrowserPath();
+    RequestReload();
+}
+
+void TfrmHotkeyEdit::RequestReload() {
+    if (FReloadPending)
+        return;
+    FReloadPending = true;
+    ReloadWhenNoDialog();
+}
+
+// A dialog open over the editor (a conflict, a question, a file to choose) works on the rows
+// and the registrar as they are; the list is read again once it is closed.
+void TfrmHotkeyEdit::ReloadWhenNoDialog() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(TFileWatcher::SettleMs, this, &TfrmHotkeyEdit::ReloadWhenNoDialog);
+        return;
+    }
+    FReloadPending = false;
+    if (FChanged) {
+        if (FPrompter->AskReloadChanged(FDefinitionFile) == TReloadAnswer::KeepMine)
+            return;
+        SetChanged(false);
+    }
+    LoadEntries();
+    ActivateDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {
@@ -401,11 +464,10 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
-    const THotKeyEntry entry = TEntryList::Entry(FCurrent);
-    edtDescription->setText(QString::fromStdString(entry.Description));
+    edtDescription->setText(FCurrent->text(TEntryList::colDescription));
     cboActions->setCurrentIndex(
-        cboActions->findText(QString::fromStdString(entry.Action), Qt::MatchFixedString));
-    const QString target = QString::fromStdString(entry.Target);
+        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
         edtCommandLine->setText(target);
@@ -423,7 +485,7 @@ void TfrmHotkeyEdit::ShowEntry() {
     UpdateTargetControls();
     ShowHotKey();
     ShowDesktopHotKey();
-    chkActive->setChecked(entry.Active == ActiveYes);
+    chkActive->setChecked(FCurrent->text(TEntryList::colActive) == Text(ActiveYes));
     FLoading = false;
 }
 
@@ -462,7 +524,10 @@ void TfrmHotkeyEdit::ComposeHotKey() {
     const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
                                                            FHotKey, *FConflictPrompter);
     if (accepted) {
-        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, QString::fromStdString(text));
+        const QString stored = QString::fromStdString(text);
+        if (FCurrent->text(TEntryList::colHotkey) == stored)
+            return;
+        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, stored);
         SetChanged(true);
     } else {
         FLoading = true;
