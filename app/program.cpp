@@ -3,6 +3,7 @@
 #include "atomicfilestore.h"
 #include "busaccess.h"
 #include "commandlist.h"
+#include "dbusinstanceservice.h"
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
@@ -10,7 +11,6 @@
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
-#include "instanceservice.h"
 #include "keyplayback.h"
 #include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr std::uint32_t ShowEditorKey = 3025;
-constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr char ProbeConnection[] = "quorvane-probe";
 
 // SIGTERM, SIGINT and SIGHUP become a byte on a pipe, so the program answers them from its
@@ -146,7 +144,7 @@ void NameAnimationFrames(TLoggingTrayService& log, TAnimatedTrayIcon& trayIcon) 
 
 // Asks the running instance, if any, to show its editor. True when one answered.
 bool HandedToRunningInstance(QDBusConnection bus) {
-    const auto reply = SendInstanceMessage(bus, WM_SHOWEDITOR, ShowEditorKey, 0);
+    const auto reply = SendInstanceMessage(bus, WM_SHOWEDITOR, WM_SHOWEDITOR, 0);
     return reply.Status == TInstanceReply::TStatus::Answered;
 }
 
@@ -174,7 +172,7 @@ bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
 int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
     TProgramSignals programSignals;
-    TInstanceService instance(QDBusConnection::sessionBus());
+    TDBusInstanceService instance(QDBusConnection::sessionBus());
     if (busAvailable) {
         QString error;
         switch (instance.Claim(error)) {
@@ -310,10 +308,10 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
     bool activate = false;
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
-        wParam = ShowEditorKey;
+        wParam = WM_SHOWEDITOR;
     } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
         msg = WM_PLAYKEYS;
-        wParam = PlayKeysKey;
+        wParam = WM_PLAYKEYS;
         lParam = *ParseDecimal(args[1]);
     } else if (args.size() == 2 && args[0] == "--activate" && ParseDecimal(args[1])) {
         activate = true;

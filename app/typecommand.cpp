@@ -1,7 +1,7 @@
 #include "typecommand.h"
 
-#include "fakejournalplayer.h"
 #include "keyplayback.h"
+#include "recordingjournalplayer.h"
 #include "typingbackend.h"
 
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     TKeyboard& keyboard = typing.Keyboard();
 
     if (dryRun) {
-        TFakeJournalPlayer recorder;
+        TRecordingJournalPlayer recorder;
         SetPlaybackServices({&keyboard, &recorder, TickCount});
         const std::uint8_t result = PlayKeyString(keys);
         for (const TEventMsg& event : recorder.Play())
@@ -109,7 +109,7 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     if (!player) {
         // Nothing can be typed, but the string is still checked: a bad token gives its code.
         std::cerr << "quorvane: " << typing.Error() << '\n';
-        TFakeJournalPlayer refusing;
+        TRecordingJournalPlayer refusing;
         refusing.RefuseHooks = true;
         SetPlaybackServices({&keyboard, &refusing, TickCount});
         return PlayKeyString(keys);

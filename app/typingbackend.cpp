@@ -1,10 +1,10 @@
 #include "typingbackend.h"
 
-#include "fakekeyboard.h"
 #include "journalplayerx11.h"
 #include "keyboardx11.h"
 #include "keysymkeyboard.h"
 #include "portaljournalplayer.h"
+#include "uskeyboard.h"
 
 #include <QDBusConnection>
 
@@ -19,7 +19,7 @@ TTypingBackend::TTypingBackend(TDesktopBackend backend, TDesktopNotifications* n
     if (FDisplay)
         FXTest = std::make_unique<TJournalPlayerX11>(*FDisplay);
     else
-        FUsLayout = std::make_unique<TFakeKeyboard>();
+        FUsLayout = std::make_unique<TUsKeyboard>();
 }
 
 TTypingBackend::~TTypingBackend() = default;

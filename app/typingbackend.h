@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class TFakeKeyboard;
+class TUsKeyboard;
 class TJournalPlayerX11;
 class TKeyboardX11;
 class TKeysymKeyboard;
@@ -41,6 +41,6 @@ private:
     std::unique_ptr<TJournalPlayerX11> FXTest;
     std::unique_ptr<TKeysymKeyboard> FKeysyms;
     std::unique_ptr<TPortalJournalPlayer> FPortal;
-    std::unique_ptr<TFakeKeyboard> FUsLayout; // no display: strings are still checked
+    std::unique_ptr<TUsKeyboard> FUsLayout; // no display: strings are still checked
     std::string FError;
 };

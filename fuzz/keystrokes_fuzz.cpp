@@ -1,7 +1,7 @@
 // Any text as a keystroke string, parsed and played to its end on the fake US keyboard.
-#include "fakejournalplayer.h"
 #include "fakekeyboard.h"
 #include "keyplayback.h"
+#include "recordingjournalplayer.h"
 
 #include <QtGlobal>
 
@@ -13,7 +13,7 @@
 namespace {
 
 TFakeKeyboard Keyboard;
-TFakeJournalPlayer Player;
+TRecordingJournalPlayer Player;
 std::uint32_t Ticks = 0;
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "fakehotkeyservice.h"
-#include "fakejournalplayer.h"
 #include "fakekeyboard.h"
 #include "fakemessagewindows.h"
 #include "fakeprofilefile.h"
@@ -14,6 +13,7 @@
 #include "faketrayservice.h"
 #include "frmhotkeyedit.h"
 #include "keyplayback.h"
+#include "recordingjournalplayer.h"
 #include "timerpool.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ struct TWorld {
     TFakeHotKeyService HotKeys{Windows};
     TFakeTrayService Tray{Windows};
     TFakeKeyboard Keyboard;
-    TFakeJournalPlayer Player;
+    TRecordingJournalPlayer Player;
     TFakeProgramLauncher Launcher;
     TFakeSessionManager Session;
     TFakeTrash Trash;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     TfrmHotkeyEdit& form = *World->Form;
-    TFakeJournalPlayer& player = World->Player;
+    TRecordingJournalPlayer& player = World->Player;
     const bool playing = (data[0] & 1) != 0;
     if (playing && PlayKeyString("A long letter, typed while the messages arrive.~") != PlayStarted)
         std::abort();

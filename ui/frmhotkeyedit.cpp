@@ -35,8 +35,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcShell, "quorvane.shell")
 
-constexpr std::uint32_t ShowEditorKey = 3025;
-constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr int HelpContextEditor = 3;
 constexpr char HelpEditorWindow[] = "EditWnd";
 
@@ -737,10 +735,10 @@ bool TfrmHotkeyEdit::FormCloseQuery() {
 
 void TfrmHotkeyEdit::WindowProcedure(TMessage& message) {
     message.Result = -1;
-    if (message.Msg == WM_SHOWEDITOR && message.WParam == ShowEditorKey) {
+    if (message.Msg == WM_SHOWEDITOR && message.WParam == WM_SHOWEDITOR) {
         ShowEditor();
         message.Result = 0;
-    } else if (message.Msg == WM_PLAYKEYS && message.WParam == PlayKeysKey) {
+    } else if (message.Msg == WM_PLAYKEYS && message.WParam == WM_PLAYKEYS) {
         message.Result = FExecution.PlayCommandKeys(message.LParam) ? 0 : -1;
     }
 }

@@ -10,6 +10,7 @@
 #include "helpviewer.h"
 #include "hotkeyconflict.h"
 #include "hotkeyentry.h"
+#include "instanceservice.h"
 #include "messagewindows.h"
 #include "syshotkey.h"
 #include "traymenu.h"
@@ -38,9 +39,6 @@ class TfrmHotkeyError;
 class THotKeyService;
 class TKeyboard;
 class TTrayService;
-
-inline constexpr std::uint32_t WM_SHOWEDITOR = 0x0BD1;
-inline constexpr std::uint32_t WM_PLAYKEYS = 0x0BD2;
 
 // What the main window runs on; app/ hands in the real desktop, tests the fakes.
 struct TfrmHotkeyEditServices {

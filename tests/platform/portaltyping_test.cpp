@@ -1,8 +1,8 @@
-#include "fakejournalplayer.h"
 #include "keyplayback.h"
 #include "keysymactions.h"
 #include "keysymkeyboard.h"
 #include "portaljournalplayer.h"
+#include "recordingjournalplayer.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -59,7 +59,7 @@ TEST(KeysymOfJournalEvent, CharactersByTheirOwnKeysymKeysByTheirVirtualKey) {
 // What a keystroke string sends on the keysym keyboard, from the parser to the portal's calls.
 TEST(KeysymKeyboard, KeystrokeStringsBecomeKeysymsWithoutALayout) {
     TKeysymKeyboard keyboard;
-    TFakeJournalPlayer player;
+    TRecordingJournalPlayer player;
     SetPlaybackServices({&keyboard, &player, [] { return std::uint32_t{0}; }});
     const struct {
         std::string Keys;

@@ -1,7 +1,7 @@
 #include "fakedesktopnotifications.h"
-#include "fakejournalplayer.h"
 #include "fakekeyboard.h"
 #include "keyplayback.h"
+#include "recordingjournalplayer.h"
 
 #include <QString>
 
@@ -64,7 +64,7 @@ protected:
     }
 
     TFakeKeyboard Keyboard;
-    TFakeJournalPlayer Player;
+    TRecordingJournalPlayer Player;
     std::uint32_t Ticks = 1000;
     QtMessageHandler PreviousHandler = nullptr;
 };

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Records the hook calls and plays by walking the hook procedure on request.
-class TFakeJournalPlayer : public TJournalPlayer {
+// Records the hook calls and plays by walking the hook procedure on request, sending nothing:
+// what --dry-run shows, and with RefuseHooks a desktop where nothing can be typed.
+class TRecordingJournalPlayer : public TJournalPlayer {
 public:
     THookHandle SetWindowsHookEx(int idHook, THookProc procedure) override;
     bool UnhookWindowsHookEx(THookHandle hook) override;

@@ -1,6 +1,6 @@
-#include "fakejournalplayer.h"
+#include "recordingjournalplayer.h"
 
-THookHandle TFakeJournalPlayer::SetWindowsHookEx(int idHook, THookProc procedure) {
+THookHandle TRecordingJournalPlayer::SetWindowsHookEx(int idHook, THookProc procedure) {
     if (RefuseHooks || Procedure != nullptr)
         return 0;
     ++HooksSet;
@@ -10,7 +10,7 @@ THookHandle TFakeJournalPlayer::SetWindowsHookEx(int idHook, THookProc procedure
     return Handle;
 }
 
-bool TFakeJournalPlayer::UnhookWindowsHookEx(THookHandle hook) {
+bool TRecordingJournalPlayer::UnhookWindowsHookEx(THookHandle hook) {
     if (Procedure == nullptr || hook != Handle)
         return false;
     ++Unhooks;
@@ -18,13 +18,13 @@ bool TFakeJournalPlayer::UnhookWindowsHookEx(THookHandle hook) {
     return true;
 }
 
-std::int32_t TFakeJournalPlayer::CallNextHookEx(THookHandle hook, std::int32_t code,
-                                                std::uint32_t wParam, TEventMsg* lParam) {
+std::int32_t TRecordingJournalPlayer::CallNextHookEx(THookHandle hook, std::int32_t code,
+                                                     std::uint32_t wParam, TEventMsg* lParam) {
     NextCalls.push_back({hook, code, wParam, lParam});
     return NextResult;
 }
 
-std::vector<TEventMsg> TFakeJournalPlayer::Play(std::size_t limit) {
+std::vector<TEventMsg> TRecordingJournalPlayer::Play(std::size_t limit) {
     std::vector<TEventMsg> played;
     while (Procedure != nullptr && played.size() < limit) {
         TEventMsg event{};
@@ -35,7 +35,7 @@ std::vector<TEventMsg> TFakeJournalPlayer::Play(std::size_t limit) {
     return played;
 }
 
-void TFakeJournalPlayer::Cancel(const std::string& reason) {
+void TRecordingJournalPlayer::Cancel(const std::string& reason) {
     Procedure = nullptr;
     if (OnCancelJournal)
         OnCancelJournal(reason);

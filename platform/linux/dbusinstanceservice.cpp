@@ -1,4 +1,4 @@
-#include "instanceservice.h"
+#include "dbusinstanceservice.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -17,17 +17,17 @@ constexpr int ReplyTimeoutMs = 10000;
 
 } // namespace
 
-TInstanceService::TInstanceService(QDBusConnection connection, QObject* parent)
+TDBusInstanceService::TDBusInstanceService(QDBusConnection connection, QObject* parent)
     : QObject(parent), FConnection(std::move(connection)) {}
 
-TInstanceService::~TInstanceService() {
+TDBusInstanceService::~TDBusInstanceService() {
     if (FProcedure)
         FConnection.unregisterObject(InstanceObjectPath);
     if (FOwner && FConnection.isConnected())
         FConnection.interface()->unregisterService(InstanceServiceName);
 }
 
-TInstanceClaim TInstanceService::Claim(QString& error) {
+TInstanceClaim TDBusInstanceService::Claim(QString& error) {
     if (!FConnection.isConnected()) {
         error = FConnection.lastError().message();
         return TInstanceClaim::NoBus;
@@ -44,8 +44,8 @@ TInstanceClaim TInstanceService::Claim(QString& error) {
     return FOwner ? TInstanceClaim::Owner : TInstanceClaim::Taken;
 }
 
-bool TInstanceService::Serve(TWindowProcedure procedure, bool onlyThisUserConnects,
-                             QString& error) {
+bool TDBusInstanceService::Serve(TWindowProcedure procedure, bool onlyThisUserConnects,
+                                 QString& error) {
     FProcedure = std::move(procedure);
     FOnlyThisUserConnects = onlyThisUserConnects;
     if (FConnection.registerObject(InstanceObjectPath, this, QDBusConnection::ExportAllSlots))
@@ -57,7 +57,7 @@ bool TInstanceService::Serve(TWindowProcedure procedure, bool onlyThisUserConnec
 
 // The messages type into the user's windows, raise them and run commands: no other user may
 // send them.
-bool TInstanceService::CallerAllowed() {
+bool TDBusInstanceService::CallerAllowed() {
     if (!calledFromDBus() || CallerIsThisUser())
         return true;
     qCWarning(lcInstance) << "refused a message from" << message().service()
@@ -66,7 +66,7 @@ bool TInstanceService::CallerAllowed() {
     return false;
 }
 
-bool TInstanceService::CallerIsThisUser() const {
+bool TDBusInstanceService::CallerIsThisUser() const {
     const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
     if (uid.isValid())
         return uid.value() == getuid();
@@ -77,13 +77,13 @@ bool TInstanceService::CallerIsThisUser() const {
            uid.error().name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
-int TInstanceService::Activate(int index) {
+int TDBusInstanceService::Activate(int index) {
     if (!CallerAllowed())
         return -1;
     return FActivate && FActivate(index) ? 0 : -1;
 }
 
-int TInstanceService::SendMessage(uint msg, uint wParam, int lParam) {
+int TDBusInstanceService::SendMessage(uint msg, uint wParam, int lParam) {
     if (!CallerAllowed())
         return -1;
     TMessage message{msg, wParam, lParam, -1};

@@ -1,4 +1,4 @@
-#include "fakekeyboard.h"
+#include "uskeyboard.h"
 
 #include <string_view>
 
@@ -43,7 +43,7 @@ constexpr TScanCode ScanCodes[] = {
 
 } // namespace
 
-std::int16_t TFakeKeyboard::VkKeyScan(char32_t c) {
+std::int16_t TUsKeyboard::VkKeyScan(char32_t c) {
     if (c >= U'a' && c <= U'z')
         return static_cast<std::int16_t>(c - U'a' + 'A');
     if (c >= U'A' && c <= U'Z')
@@ -70,7 +70,7 @@ std::int16_t TFakeKeyboard::VkKeyScan(char32_t c) {
     return -1;
 }
 
-std::uint32_t TFakeKeyboard::MapVirtualKey(std::uint32_t virtualKey) {
+std::uint32_t TUsKeyboard::MapVirtualKey(std::uint32_t virtualKey) {
     for (const auto& key : ScanCodes)
         if (key.VirtualKey == virtualKey)
             return key.ScanCode;

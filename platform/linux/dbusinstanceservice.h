@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagewindows.h"
+#include "instanceservice.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 // The running instance is the owner of this name on the session bus; its main window's
 // procedure answers SendMessage on the object.
@@ -17,29 +16,20 @@ inline constexpr char InstanceServiceName[] = "org.quorvane.TfrmHotkeyEdit";
 inline constexpr char InstanceObjectPath[] = "/TfrmHotkeyEdit";
 inline constexpr char InstanceInterfaceName[] = "org.quorvane.TfrmHotkeyEdit";
 
-enum class TInstanceClaim {
-    Owner, // this process is the instance
-    Taken, // another process owns the name
-    NoBus, // no session bus: run alone
-};
-
-// The instance's end of the private messages. Only callers of the same user are answered.
-class TInstanceService : public QObject, protected QDBusContext {
+// The instance on the session bus: the owner of the name, whose object takes the calls.
+class TDBusInstanceService : public QObject, public TInstanceService, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.quorvane.TfrmHotkeyEdit")
 
 public:
-    explicit TInstanceService(QDBusConnection connection, QObject* parent = nullptr);
-    ~TInstanceService() override;
+    explicit TDBusInstanceService(QDBusConnection connection, QObject* parent = nullptr);
+    ~TDBusInstanceService() override;
 
-    // Takes the name without queueing, so of two processes claiming at once exactly one wins.
-    TInstanceClaim Claim(QString& error);
-    // Exports the object; calls go to the procedure from then on. onlyThisUserConnects: the
-    // bus admits no other user, so a caller that has left before its user could be asked was
-    // this user.
-    bool Serve(TWindowProcedure procedure, bool onlyThisUserConnects, QString& error);
-    // What Activate does: carry out a command as its hot key would; false for no such command.
-    void ServeActivate(std::function<bool(int index)> activate) { FActivate = std::move(activate); }
+    TInstanceClaim Claim(QString& error) override;
+    bool Serve(TWindowProcedure procedure, bool onlyThisUserConnects, QString& error) override;
+    void ServeActivate(std::function<bool(int index)> activate) override {
+        FActivate = std::move(activate);
+    }
 
 public slots:
     int SendMessage(uint msg, uint wParam, int lParam);
@@ -55,12 +45,6 @@ private:
     std::function<bool(int)> FActivate;
     bool FOwner = false;
     bool FOnlyThisUserConnects = false;
-};
-
-struct TInstanceReply {
-    enum class TStatus { Answered, NoInstance, Failed } Status = TStatus::Failed;
-    std::int32_t Result = -1; // the procedure's result, when Answered
-    QString Error;            // when Failed
 };
 
 // Calls SendMessage on the running instance and waits for its answer.
