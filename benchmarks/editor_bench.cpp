@@ -34,7 +34,7 @@ constexpr int EntryCount = 2000;
 
 class TWriteThrough : public TAtomicFileStore {
 public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
+    TOutcome Replace(const std::string& path, std::string_view bytes) override {
         std::ofstream(path, std::ios::binary) << bytes;
         return {};
     }

@@ -86,8 +86,8 @@ TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntr
     return {};
 }
 
-TFileResult SaveDefinitionFile(const std::string& fileName,
-                               const std::vector<THotKeyEntry>& entries, TFileStore& store) {
+TOutcome SaveDefinitionFile(const std::string& fileName, const std::vector<THotKeyEntry>& entries,
+                            TFileStore& store) {
     // What could not be read back is not written.
     const std::string bytes = EncodeDefinitionFile(entries);
     if (bytes.size() > MaxDefinitionFileSize)

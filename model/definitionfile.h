@@ -37,8 +37,8 @@ std::string ReadHotKeyText(TValueReader& reader);
 std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries);
 TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntry>& entries);
 
-TFileResult SaveDefinitionFile(const std::string& fileName,
-                               const std::vector<THotKeyEntry>& entries, TFileStore& store);
+TOutcome SaveDefinitionFile(const std::string& fileName, const std::vector<THotKeyEntry>& entries,
+                            TFileStore& store);
 TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries,
                                TFileStore& files);
 

@@ -7,7 +7,7 @@
 TEditRecovery::TEditRecovery(const std::string& definitionFile, TFileStore& store)
     : FFileName(definitionFile + ".unapplied"), FStore(store) {}
 
-TFileResult TEditRecovery::Keep(const std::vector<THotKeyEntry>& entries) {
+TOutcome TEditRecovery::Keep(const std::vector<THotKeyEntry>& entries) {
     return SaveDefinitionFile(FFileName, entries, FStore);
 }
 

@@ -15,7 +15,7 @@ public:
     TEditRecovery(const std::string& definitionFile, TFileStore& store);
 
     const std::string& FileName() const { return FFileName; }
-    TFileResult Keep(const std::vector<THotKeyEntry>& entries);
+    TOutcome Keep(const std::vector<THotKeyEntry>& entries);
     // The kept entries (of a damaged file, those read whole); none when nothing was kept.
     std::optional<std::vector<THotKeyEntry>> Read() const;
     // Once the user has chosen: the edits are back in the editor, or not wanted.

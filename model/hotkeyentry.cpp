@@ -1,5 +1,7 @@
 #include "hotkeyentry.h"
 
+#include "sessionmanager.h"
+
 #include <algorithm>
 
 const std::array<std::string_view, ActionCount> ActionNames = {

@@ -39,11 +39,6 @@ inline constexpr int ActionCount = 8;
 inline constexpr int ExitOptionCount = 3;
 inline constexpr int KeyNameCount = 95;
 
-// ExitWindowsEx flags of the three options.
-inline constexpr unsigned EWX_LOGOFF = 0;
-inline constexpr unsigned EWX_SHUTDOWN = 1;
-inline constexpr unsigned EWX_REBOOT = 2;
-
 struct TExitWindowsOption {
     std::string_view Name;
     unsigned Flags;

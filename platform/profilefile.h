@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filestore.h"
+#include "outcome.h"
 
 #include <cstddef>
 #include <string>
@@ -18,7 +18,7 @@ public:
                                                 std::string_view defaultValue, std::size_t size,
                                                 const std::string& fileName) = 0;
     // Sets the value, keeping every other line of the file.
-    virtual TFileResult WritePrivateProfileString(std::string_view section, std::string_view key,
-                                                  std::string_view value,
-                                                  const std::string& fileName) = 0;
+    virtual TOutcome WritePrivateProfileString(std::string_view section, std::string_view key,
+                                               std::string_view value,
+                                               const std::string& fileName) = 0;
 };

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <string>
 #include <vector>
-
-struct TLaunchResult {
-    bool Ok = true;
-    std::string Error; // why nothing started, when not Ok
-};
 
 // Starts programs and opens documents without a shell and without waiting for them.
 class TProgramLauncher {
@@ -14,7 +11,7 @@ public:
     virtual ~TProgramLauncher() = default;
     // words[0] is the program (looked up on PATH unless it holds a slash), the rest its arguments,
     // passed on exactly as given.
-    virtual TLaunchResult StartProgram(const std::vector<std::string>& words) = 0;
+    virtual TOutcome StartProgram(const std::vector<std::string>& words) = 0;
     // Opens a document, media file or address with the program the desktop associates with it.
-    virtual TLaunchResult OpenDocument(const std::string& target) = 0;
+    virtual TOutcome OpenDocument(const std::string& target) = 0;
 };

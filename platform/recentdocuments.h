@@ -1,10 +1,10 @@
 #pragma once
 
-#include "filestore.h"
+#include "outcome.h"
 
 // The desktop's shared list of recently used documents.
 class TRecentDocuments {
 public:
     virtual ~TRecentDocuments() = default;
-    virtual TFileResult ClearRecentDocuments() = 0;
+    virtual TOutcome ClearRecentDocuments() = 0;
 };

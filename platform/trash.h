@@ -1,11 +1,11 @@
 #pragma once
 
-#include "filestore.h"
+#include "outcome.h"
 
 // The user's recycle bin.
 class TTrash {
 public:
     virtual ~TTrash() = default;
     // Deletes everything in it, files and folders, for good.
-    virtual TFileResult EmptyTrash() = 0;
+    virtual TOutcome EmptyTrash() = 0;
 };

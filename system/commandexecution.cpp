@@ -104,7 +104,7 @@ void TCommandExecution::ReadBrowserPath() {
                                                              BrowserPathBufferSize, FIniFileName);
 }
 
-TFileResult TCommandExecution::WriteBrowserPath(const std::string& text) {
+TOutcome TCommandExecution::WriteBrowserPath(const std::string& text) {
     const auto written = FServices.Profile.WritePrivateProfileString(BrowserSection, BrowserPathKey,
                                                                      text, FIniFileName);
     if (written.Ok)

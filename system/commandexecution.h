@@ -66,7 +66,7 @@ public:
     void ReadBrowserPath();
     // Leaves the in-memory browser path to the caller. On failure the error is
     // "Unable to write to " and the INI file's path.
-    TFileResult WriteBrowserPath(const std::string& text);
+    TOutcome WriteBrowserPath(const std::string& text);
     void ClearRecentDocuments();
 
     const std::string& BrowserPath() const { return FBrowserPath; }

@@ -427,7 +427,7 @@ void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHo
 }
 
 bool TfrmHotkeyEdit::ApplyChanges() {
-    const TFileResult saved = SaveDefinitionFile(FDefinitionFile, lvwHotkeys->Rows(), FFiles);
+    const TOutcome saved = SaveDefinitionFile(FDefinitionFile, lvwHotkeys->Rows(), FFiles);
     if (!saved.Ok) {
         // Unsaved edits stay, and so does the changed state that keeps them from being lost.
         FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
@@ -802,7 +802,7 @@ bool TfrmHotkeyEdit::HasUnappliedEdits() const {
 void TfrmHotkeyEdit::KeepUnappliedEdits() {
     if (!HasUnappliedEdits())
         return;
-    if (const TFileResult kept = FRecovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
+    if (const TOutcome kept = FRecovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
         qCWarning(lcShell).noquote()
             << "unapplied edits lost: cannot write" << QString::fromStdString(FRecovery.FileName())
             << ":" << QString::fromStdString(kept.Error);

@@ -158,7 +158,7 @@ void TfrmHotkeyError::BitBtn1Click() {
 // A path that could not be written is not taken as saved: the dialog stays open with it.
 void TfrmHotkeyError::Button1Click() {
     const std::string path = Edit1->text().toStdString();
-    if (const TFileResult written = FExecution.WriteBrowserPath(path); !written.Ok) {
+    if (const TOutcome written = FExecution.WriteBrowserPath(path); !written.Ok) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(written.Error));
         return;
     }

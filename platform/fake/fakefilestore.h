@@ -8,7 +8,7 @@
 // Files in memory: what is replaced is there to read, and every call is counted.
 class TFakeFileStore : public TFileStore {
 public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
+    TOutcome Replace(const std::string& path, std::string_view bytes) override {
         ++Replaces;
         if (ReplaceResult.Ok)
             Files[path] = bytes;
@@ -25,7 +25,7 @@ public:
     }
 
     std::map<std::string, std::string> Files;
-    TFileResult ReplaceResult;
+    TOutcome ReplaceResult;
     int Replaces = 0;
     int Reads = 0;
 };

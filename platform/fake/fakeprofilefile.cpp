@@ -25,10 +25,9 @@ std::string TFakeProfileFile::GetPrivateProfileString(std::string_view section,
     return size == 0 ? std::string() : std::string(text.substr(0, size - 1));
 }
 
-TFileResult TFakeProfileFile::WritePrivateProfileString(std::string_view section,
-                                                        std::string_view key,
-                                                        std::string_view value,
-                                                        const std::string& fileName) {
+TOutcome TFakeProfileFile::WritePrivateProfileString(std::string_view section, std::string_view key,
+                                                     std::string_view value,
+                                                     const std::string& fileName) {
     if (FailWrites)
         return {false, fileName + ": Permission denied"};
     FValues[KeyOf(section, key, fileName)] = std::string(value);

@@ -20,9 +20,9 @@ public:
     std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                         std::string_view defaultValue, std::size_t size,
                                         const std::string& fileName) override;
-    TFileResult WritePrivateProfileString(std::string_view section, std::string_view key,
-                                          std::string_view value,
-                                          const std::string& fileName) override;
+    TOutcome WritePrivateProfileString(std::string_view section, std::string_view key,
+                                       std::string_view value,
+                                       const std::string& fileName) override;
 
     // The value as stored, or nullptr.
     const std::string* Find(std::string_view section, std::string_view key,

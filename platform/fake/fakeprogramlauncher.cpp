@@ -1,11 +1,11 @@
 #include "fakeprogramlauncher.h"
 
-TLaunchResult TFakeProgramLauncher::StartProgram(const std::vector<std::string>& words) {
+TOutcome TFakeProgramLauncher::StartProgram(const std::vector<std::string>& words) {
     Started.push_back(words);
     return {Failure.empty(), Failure};
 }
 
-TLaunchResult TFakeProgramLauncher::OpenDocument(const std::string& target) {
+TOutcome TFakeProgramLauncher::OpenDocument(const std::string& target) {
     Opened.push_back(target);
     return {Failure.empty(), Failure};
 }

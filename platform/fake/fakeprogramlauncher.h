@@ -8,8 +8,8 @@
 // Records what would have started; Failure makes every start fail with that message.
 class TFakeProgramLauncher : public TProgramLauncher {
 public:
-    TLaunchResult StartProgram(const std::vector<std::string>& words) override;
-    TLaunchResult OpenDocument(const std::string& target) override;
+    TOutcome StartProgram(const std::vector<std::string>& words) override;
+    TOutcome OpenDocument(const std::string& target) override;
 
     std::vector<std::vector<std::string>> Started;
     std::vector<std::string> Opened;

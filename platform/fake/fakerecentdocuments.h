@@ -4,11 +4,11 @@
 
 class TFakeRecentDocuments : public TRecentDocuments {
 public:
-    TFileResult ClearRecentDocuments() override {
+    TOutcome ClearRecentDocuments() override {
         ++Cleared;
         return Result;
     }
 
     int Cleared = 0;
-    TFileResult Result;
+    TOutcome Result;
 };

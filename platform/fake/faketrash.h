@@ -4,11 +4,11 @@
 
 class TFakeTrash : public TTrash {
 public:
-    TFileResult EmptyTrash() override {
+    TOutcome EmptyTrash() override {
         ++Emptied;
         return Result;
     }
 
     int Emptied = 0;
-    TFileResult Result;
+    TOutcome Result;
 };

@@ -39,7 +39,7 @@ private:
     int FFd;
 };
 
-TFileResult Failure(const std::string& path, int error) {
+TOutcome Failure(const std::string& path, int error) {
     return {false, path + ": " + std::strerror(error)};
 }
 
@@ -154,7 +154,7 @@ bool IsTemporaryOf(std::string_view name, std::string_view targetName) {
                        [](char c) { return RandomCharacters.find(c) != std::string_view::npos; });
 }
 
-TFileResult TAtomicFileStore::Replace(const std::string& path, std::string_view bytes) {
+TOutcome TAtomicFileStore::Replace(const std::string& path, std::string_view bytes) {
     const std::filesystem::path target = EndOfLinks(path);
     if (target.empty())
         return Failure(path, errno);

@@ -7,7 +7,7 @@
 // the file at the end of its chain is the one replaced.
 class TAtomicFileStore : public TFileStore {
 public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override;
+    TOutcome Replace(const std::string& path, std::string_view bytes) override;
     TFileContents Read(const std::string& path, std::size_t limit) override;
 };
 

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Note(TFileResult& result, const fs::path& path, const std::error_code& error) {
+void Note(TOutcome& result, const fs::path& path, const std::error_code& error) {
     if (error && result.Ok)
         result = {false, path.string() + ": " + error.message()};
 }
@@ -17,8 +17,8 @@ void Note(TFileResult& result, const fs::path& path, const std::error_code& erro
 
 TFreedesktopTrash::TFreedesktopTrash(std::string dataHome) : FDataHome(std::move(dataHome)) {}
 
-TFileResult TFreedesktopTrash::EmptyTrash() {
-    TFileResult result;
+TOutcome TFreedesktopTrash::EmptyTrash() {
+    TOutcome result;
     const fs::path trash = fs::path(FDataHome) / "Trash";
     const fs::path files = trash / "files";
     const fs::path info = trash / "info";

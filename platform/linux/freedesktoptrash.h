@@ -9,7 +9,7 @@
 class TFreedesktopTrash : public TTrash {
 public:
     explicit TFreedesktopTrash(std::string dataHome);
-    TFileResult EmptyTrash() override;
+    TOutcome EmptyTrash() override;
 
 private:
     std::string FDataHome;

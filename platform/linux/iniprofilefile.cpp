@@ -225,9 +225,9 @@ std::string TIniProfileFile::GetPrivateProfileString(std::string_view section, s
     return CutToBuffer(found->second ? std::string_view(*found->second) : defaultValue, size);
 }
 
-TFileResult TIniProfileFile::WritePrivateProfileString(std::string_view section,
-                                                       std::string_view key, std::string_view value,
-                                                       const std::string& fileName) {
+TOutcome TIniProfileFile::WritePrivateProfileString(std::string_view section, std::string_view key,
+                                                    std::string_view value,
+                                                    const std::string& fileName) {
     // A line break would end the value early and turn its rest into lines of their own.
     if (value.find_first_of("\r\n") != std::string_view::npos)
         return {false, "a profile value cannot hold a line break"};

@@ -36,9 +36,9 @@ public:
     std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                         std::string_view defaultValue, std::size_t size,
                                         const std::string& fileName) override;
-    TFileResult WritePrivateProfileString(std::string_view section, std::string_view key,
-                                          std::string_view value,
-                                          const std::string& fileName) override;
+    TOutcome WritePrivateProfileString(std::string_view section, std::string_view key,
+                                       std::string_view value,
+                                       const std::string& fileName) override;
 
 private:
     struct TCachedFile {

@@ -1,7 +1,5 @@
 #include "logindsessionmanager.h"
 
-#include "hotkeyentry.h"
-
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>

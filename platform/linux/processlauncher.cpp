@@ -88,7 +88,7 @@ TProcessLauncher::~TProcessLauncher() {
     }
 }
 
-TLaunchResult TProcessLauncher::StartProgram(const std::vector<std::string>& words) {
+TOutcome TProcessLauncher::StartProgram(const std::vector<std::string>& words) {
     if (words.empty())
         return {false, "the command line names no program"};
     ReapEnded();
@@ -112,7 +112,7 @@ TLaunchResult TProcessLauncher::StartProgram(const std::vector<std::string>& wor
     return {};
 }
 
-TLaunchResult TProcessLauncher::OpenDocument(const std::string& target) {
+TOutcome TProcessLauncher::OpenDocument(const std::string& target) {
     return StartProgram({"xdg-open", target});
 }
 

@@ -18,8 +18,8 @@ public:
     TProcessLauncher(const TProcessLauncher&) = delete;
     TProcessLauncher& operator=(const TProcessLauncher&) = delete;
 
-    TLaunchResult StartProgram(const std::vector<std::string>& words) override;
-    TLaunchResult OpenDocument(const std::string& target) override;
+    TOutcome StartProgram(const std::vector<std::string>& words) override;
+    TOutcome OpenDocument(const std::string& target) override;
 
     // Children started and not yet reaped.
     std::size_t Running() const { return FChildren.size(); }

@@ -15,7 +15,7 @@ const std::string_view EmptyXbelList =
 TXbelRecentDocuments::TXbelRecentDocuments(std::string fileName, TFileStore& store)
     : FFileName(std::move(fileName)), FStore(store) {}
 
-TFileResult TXbelRecentDocuments::ClearRecentDocuments() {
+TOutcome TXbelRecentDocuments::ClearRecentDocuments() {
     // Through links: a list linked to /dev/null, or to nothing, is the user's way of keeping
     // none, and there is nothing to clear.
     std::error_code error;

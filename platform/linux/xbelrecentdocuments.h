@@ -13,7 +13,7 @@ public:
     TXbelRecentDocuments(std::string fileName, TFileStore& store);
     // Rewrites the list with no bookmarks; a missing list stays missing, and a link to what is
     // not a regular file stays as it is.
-    TFileResult ClearRecentDocuments() override;
+    TOutcome ClearRecentDocuments() override;
 
 private:
     std::string FFileName;

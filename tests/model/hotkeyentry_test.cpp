@@ -1,4 +1,5 @@
 #include "hotkeyentry.h"
+#include "sessionmanager.h"
 
 #include <gtest/gtest.h>
 

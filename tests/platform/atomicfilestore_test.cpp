@@ -44,7 +44,7 @@ protected:
         return names;
     }
     // Runs the replace in a child process under the given restriction and returns its result.
-    TFileResult ReplaceInChild(void (*restrict)(), const std::string& bytes) {
+    TOutcome ReplaceInChild(void (*restrict)(), const std::string& bytes) {
         const std::string report = ChildOutput([&] {
             restrict();
             const auto result = TAtomicFileStore().Replace(Target.string(), bytes);

@@ -66,7 +66,7 @@ protected:
 // Writes through to the disk, or fails every write with the error set.
 class TTestFileStore : public TAtomicFileStore {
 public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
+    TOutcome Replace(const std::string& path, std::string_view bytes) override {
         ++Writes;
         if (!FailWith.empty())
             return {false, FailWith};
@@ -862,7 +862,8 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
     Child<QToolButton>("btnApply")->click();
 
     std::vector<THotKeyEntry> saved;
-    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status, TLoadStatus::Loaded);
+    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status,
+              TLoadStatus::Loaded);
     EXPECT_EQ(saved,
               (std::vector<THotKeyEntry>{
                   {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},

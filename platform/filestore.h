@@ -1,13 +1,10 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-struct TFileResult {
-    bool Ok = true;
-    std::string Error; // the operating system's message when not Ok
-};
 
 enum class TReadStatus {
     Read,    // Bytes holds the whole file
@@ -27,7 +24,7 @@ public:
     virtual ~TFileStore() = default;
     // Replace must leave either the old file or the complete new one, never a mix, and nothing
     // else behind.
-    virtual TFileResult Replace(const std::string& path, std::string_view bytes) = 0;
+    virtual TOutcome Replace(const std::string& path, std::string_view bytes) = 0;
     // A regular file of at most limit bytes; anything else (a FIFO, a device, a folder, a larger
     // file) is Failed at once, never waited on.
     virtual TFileContents Read(const std::string& path, std::size_t limit) = 0;
