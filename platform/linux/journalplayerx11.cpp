@@ -1,13 +1,13 @@
 #include "journalplayerx11.h"
 
 #include "virtualkeys.h"
+#include "xcbreply.h"
 
 #include <QLoggingCategory>
 
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -50,12 +50,9 @@ bool IsRelease(std::uint32_t message) {
 }
 
 void WarnOnError(xcb_connection_t* connection, xcb_void_cookie_t cookie, const char* what) {
-    if (std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error{
-            xcb_request_check(connection, cookie), &std::free})
+    if (const TXcbReply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)})
         qCWarning(lcJournal, "%s failed (X error %d)", what, error->error_code);
 }
-
-template <typename T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The root window property that lists lent keycodes, four numbers a loan: the window of the
 // lending run (gone once the run has ended), the keycode, and its two lent keysyms.
@@ -67,12 +64,10 @@ xcb_window_t RootWindow(xcb_connection_t* connection) {
 }
 
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const TReply<xcb_intern_atom_reply_t> reply{
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr),
-        &std::free};
+    const TXcbReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr)};
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -82,12 +77,11 @@ public:
     TLoanRecord(xcb_connection_t* connection, xcb_atom_t atom)
         : FConnection(connection), FAtom(atom) {
         xcb_grab_server(FConnection);
-        const TReply<xcb_get_property_reply_t> reply{
+        const TXcbReply<xcb_get_property_reply_t> reply{
             xcb_get_property_reply(FConnection,
                                    xcb_get_property(FConnection, 0, RootWindow(FConnection), FAtom,
                                                     XCB_ATOM_CARDINAL, 0, 1 << 16),
-                                   nullptr),
-            &std::free};
+                                   nullptr)};
         if (reply && reply->format == 32) {
             const auto* values =
                 static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -130,10 +124,8 @@ private:
 // since is never taken for a loan.
 bool StillLent(xcb_connection_t* connection, xcb_keycode_t keycode, xcb_keysym_t lower,
                xcb_keysym_t upper) {
-    const TReply<xcb_get_keyboard_mapping_reply_t> reply{
-        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, keycode, 1),
-                                       nullptr),
-        &std::free};
+    const TXcbReply<xcb_get_keyboard_mapping_reply_t> reply{xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, keycode, 1), nullptr)};
     if (!reply || reply->keysyms_per_keycode < 2)
         return false;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
@@ -141,10 +133,8 @@ bool StillLent(xcb_connection_t* connection, xcb_keycode_t keycode, xcb_keysym_t
 }
 
 bool WindowExists(xcb_connection_t* connection, xcb_window_t window) {
-    const TReply<xcb_get_window_attributes_reply_t> reply{
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
-                                        nullptr),
-        &std::free};
+    const TXcbReply<xcb_get_window_attributes_reply_t> reply{xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr)};
     return reply != nullptr;
 }
 

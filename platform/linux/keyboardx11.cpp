@@ -1,6 +1,7 @@
 #include "keyboardx11.h"
 
 #include "virtualkeys.h"
+#include "xcbreply.h"
 
 #include <QLoggingCategory>
 
@@ -10,17 +11,9 @@
 #undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include <cstdlib>
-
 Q_LOGGING_CATEGORY(lcKeyboard, "quorvane.keyboard", QtWarningMsg)
 
 namespace {
-
-template <typename T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> TReply<T> Own(T* reply) {
-    return TReply<T>(reply, &std::free);
-}
 
 constexpr std::int16_t ShiftBit = 0x100;
 
@@ -67,7 +60,7 @@ std::unique_ptr<TKeyboardX11> TKeyboardX11::Open(std::string& error) {
     const auto cookie =
         xcb_xkb_select_events_aux_checked(connection, static_cast<xcb_xkb_device_spec_t>(device),
                                           Events, 0, 0, MapParts, MapParts, &details);
-    if (auto failure = Own(xcb_request_check(connection, cookie))) {
+    if (const TXcbReply<xcb_generic_error_t> failure{xcb_request_check(connection, cookie)}) {
         xcb_disconnect(connection);
         error =
             "the X server refused XKB events (error " + std::to_string(failure->error_code) + ")";
@@ -92,9 +85,6 @@ TKeyboardX11::TKeyboardX11(xcb_connection_t* connection, std::int32_t device, st
 
 TKeyboardX11::~TKeyboardX11() {
     FNotifier.reset();
-    xkb_state_unref(FState);
-    xkb_keymap_unref(FKeymap);
-    xkb_context_unref(FContext);
     xcb_disconnect(FConnection);
 }
 
@@ -104,8 +94,9 @@ void TKeyboardX11::ProcessEvents(bool readConnection) {
         FNotifier->setEnabled(false);
         return;
     }
-    while (auto event = Own(readConnection ? xcb_poll_for_event(FConnection)
-                                           : xcb_poll_for_queued_event(FConnection))) {
+    while (const TXcbReply<xcb_generic_event_t> event{
+        readConnection ? xcb_poll_for_event(FConnection)
+                       : xcb_poll_for_queued_event(FConnection)}) {
         if (event->response_type != FXkbEvent)
             continue;
         // Every XKB event carries its own type in the second byte.
@@ -118,7 +109,7 @@ void TKeyboardX11::ProcessEvents(bool readConnection) {
             const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event.get());
             if (FState != nullptr)
                 xkb_state_update_mask(
-                    FState, state->baseMods, state->latchedMods, state->lockedMods,
+                    FState.get(), state->baseMods, state->latchedMods, state->lockedMods,
                     static_cast<xkb_layout_index_t>(state->baseGroup),
                     static_cast<xkb_layout_index_t>(state->latchedGroup), state->lockedGroup);
             break;
@@ -130,19 +121,16 @@ void TKeyboardX11::ProcessEvents(bool readConnection) {
 }
 
 bool TKeyboardX11::LoadKeymap() {
-    xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(FContext, FConnection, FDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_state* state =
-        keymap != nullptr ? xkb_x11_state_new_from_device(keymap, FConnection, FDevice) : nullptr;
-    if (state == nullptr) {
-        xkb_keymap_unref(keymap);
+    TXkbKeymap keymap{xkb_x11_keymap_new_from_device(FContext.get(), FConnection, FDevice,
+                                                     XKB_KEYMAP_COMPILE_NO_FLAGS)};
+    TXkbState state{keymap ? xkb_x11_state_new_from_device(keymap.get(), FConnection, FDevice)
+                           : nullptr};
+    if (!state) {
         qCWarning(lcKeyboard, "Cannot read the keymap of the X server");
         return false;
     }
-    xkb_state_unref(FState);
-    xkb_keymap_unref(FKeymap);
-    FKeymap = keymap;
-    FState = state;
+    FState = std::move(state);
+    FKeymap = std::move(keymap);
     FKeymapStale = false;
     FLookupStale = true;
     return true;
@@ -155,41 +143,40 @@ void TKeyboardX11::Refresh() {
     ProcessEvents(false);
     if (FKeymapStale)
         LoadKeymap(); // on failure the previous keymap stays in use
-    const xkb_mod_mask_t locked = xkb_state_serialize_mods(FState, XKB_STATE_MODS_LOCKED);
+    const xkb_mod_mask_t locked = xkb_state_serialize_mods(FState.get(), XKB_STATE_MODS_LOCKED);
     const xkb_layout_index_t layout =
-        xkb_state_serialize_layout(FState, XKB_STATE_LAYOUT_EFFECTIVE);
+        xkb_state_serialize_layout(FState.get(), XKB_STATE_LAYOUT_EFFECTIVE);
     if (FLookupStale || locked != FLookupLocked || layout != FLookupLayout)
         BuildLookup(locked, layout);
 }
 
 xkb_keysym_t TKeyboardX11::BaseKeysym(xkb_keycode_t keycode, xkb_layout_index_t layout) const {
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(FKeymap, keycode);
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(FKeymap.get(), keycode);
     if (layouts == 0)
         return XKB_KEY_NoSymbol;
     const xkb_keysym_t* syms = nullptr;
-    const int count =
-        xkb_keymap_key_get_syms_by_level(FKeymap, keycode, layout < layouts ? layout : 0, 0, &syms);
+    const int count = xkb_keymap_key_get_syms_by_level(FKeymap.get(), keycode,
+                                                       layout < layouts ? layout : 0, 0, &syms);
     return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
 }
 
 void TKeyboardX11::BuildLookup(xkb_mod_mask_t locked, xkb_layout_index_t layout) {
     FTyping.clear();
     FBaseKeys.clear();
-    const xkb_mod_index_t shiftIndex = xkb_keymap_mod_get_index(FKeymap, XKB_MOD_NAME_SHIFT);
+    const xkb_mod_index_t shiftIndex = xkb_keymap_mod_get_index(FKeymap.get(), XKB_MOD_NAME_SHIFT);
     const xkb_mod_mask_t shiftMask = shiftIndex == XKB_MOD_INVALID ? 0 : 1u << shiftIndex;
-    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap);
-    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap);
-    xkb_state* probe = xkb_state_new(FKeymap);
+    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap.get());
+    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap.get());
+    const TXkbState probe{xkb_state_new(FKeymap.get())};
     // Unshifted keys first, so a character that two keys give comes from the plain one.
     for (const bool shift : {false, true}) {
-        xkb_state_update_mask(probe, shift ? shiftMask : 0, 0, locked, 0, 0, layout);
+        xkb_state_update_mask(probe.get(), shift ? shiftMask : 0, 0, locked, 0, 0, layout);
         for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
-            const xkb_keysym_t sym = xkb_state_key_get_one_sym(probe, keycode);
+            const xkb_keysym_t sym = xkb_state_key_get_one_sym(probe.get(), keycode);
             if (sym != XKB_KEY_NoSymbol)
                 FTyping.try_emplace(sym, TKeyChoice{keycode, shift});
         }
     }
-    xkb_state_unref(probe);
     for (xkb_keycode_t keycode = first; keycode <= last; ++keycode)
         if (const xkb_keysym_t sym = BaseKeysym(keycode, layout); sym != XKB_KEY_NoSymbol)
             FBaseKeys.try_emplace(sym, keycode);
@@ -224,13 +211,14 @@ std::uint32_t TKeyboardX11::MapVirtualKey(std::uint32_t virtualKey) {
 
 bool TKeyboardX11::AnyKeyDown(std::initializer_list<int> virtualKeys) {
     Refresh();
-    auto reply = Own(xcb_query_keymap_reply(FConnection, xcb_query_keymap(FConnection), nullptr));
+    const TXcbReply<xcb_query_keymap_reply_t> reply{
+        xcb_query_keymap_reply(FConnection, xcb_query_keymap(FConnection), nullptr)};
     if (!reply) {
         qCWarning(lcKeyboard, "Cannot read which keys are held down");
         return false;
     }
-    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap);
-    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap);
+    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap.get());
+    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap.get());
     for (xkb_keycode_t keycode = first; keycode <= last && keycode < 256; ++keycode) {
         if ((reply->keys[keycode / 8] & (1u << (keycode % 8))) == 0)
             continue;
@@ -244,16 +232,16 @@ bool TKeyboardX11::AnyKeyDown(std::initializer_list<int> virtualKeys) {
 
 bool TKeyboardX11::IsCapsLockOn() {
     Refresh();
-    return xkb_state_mod_name_is_active(FState, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+    return xkb_state_mod_name_is_active(FState.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
 }
 
 std::vector<std::uint8_t> TKeyboardX11::SpareKeycodes() {
     Refresh();
     std::vector<std::uint8_t> spare;
-    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap);
-    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap);
+    const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap.get());
+    const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap.get());
     for (xkb_keycode_t keycode = first; keycode <= last && keycode < 256; ++keycode)
-        if (xkb_keymap_num_layouts_for_key(FKeymap, keycode) == 0)
+        if (xkb_keymap_num_layouts_for_key(FKeymap.get(), keycode) == 0)
             spare.push_back(static_cast<std::uint8_t>(keycode));
     return spare;
 }

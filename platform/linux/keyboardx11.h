@@ -13,6 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
+struct TXkbUnref {
+    void operator()(xkb_context* context) const { xkb_context_unref(context); }
+    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
+    void operator()(xkb_state* state) const { xkb_state_unref(state); }
+};
+using TXkbContext = std::unique_ptr<xkb_context, TXkbUnref>;
+using TXkbKeymap = std::unique_ptr<xkb_keymap, TXkbUnref>;
+using TXkbState = std::unique_ptr<xkb_state, TXkbUnref>;
+
 // The keyboard of the X display, read through its XKB keymap and kept current as the keymap
 // or the locked modifiers change. Owns its own connection, which the journal player shares.
 class TKeyboardX11 : public TKeyboard {
@@ -49,9 +58,9 @@ private:
     std::int32_t FDevice;
     std::uint8_t FXkbEvent;
     std::unique_ptr<QSocketNotifier> FNotifier;
-    xkb_context* FContext = nullptr;
-    xkb_keymap* FKeymap = nullptr;
-    xkb_state* FState = nullptr;
+    TXkbContext FContext;
+    TXkbKeymap FKeymap;
+    TXkbState FState;
     bool FKeymapStale = true;
     bool FLookupStale = true;
     xkb_mod_mask_t FLookupLocked = 0;

@@ -1,6 +1,7 @@
 #include "x11hotkeyservice.h"
 
 #include "virtualkeys.h"
+#include "xcbreply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,16 +17,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcHotKeys, "quorvane.hotkeys", QtWarningMsg)
 
 namespace {
-
-template <typename T> struct TFree {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T> using TXcbPtr = std::unique_ptr<T, TFree<T>>;
 
 constexpr std::uint16_t HotKeyModifierMask =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
@@ -102,7 +97,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
     std::uint16_t numLock = 0;
-    TXcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
+    TXcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         FConnection, xcb_get_modifier_mapping(FConnection), nullptr));
     if (map) {
         const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(map.get());
@@ -151,7 +146,7 @@ std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) co
         return known->second;
     // Every keycode with the keysym at any level or group.
     std::vector<std::uint8_t>& result = known->second;
-    TXcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(FKeySymbols.get(), keysym));
+    TXcbReply<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(FKeySymbols.get(), keysym));
     for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
         if (std::find(result.begin(), result.end(), *k) == result.end())
             result.push_back(*k);
@@ -194,7 +189,7 @@ bool TX11HotKeyService::Grab(TRegistration& registration) {
                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
     bool refused = false;
     for (const TAttempt& attempt : attempts) {
-        TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
+        TXcbReply<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
         if (error) {
             refused = true;
             if (error->error_code != XCB_ACCESS)
