@@ -2,18 +2,18 @@
 
 #include "commandline.h"
 #include "hotkeyentry.h"
+#include "logcategory.h"
 #include "profilefile.h"
 #include "programlauncher.h"
 #include "recentdocuments.h"
 #include "sessionmanager.h"
 #include "trash.h"
 
-#include <QLoggingCategory>
 #include <utility>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcCommands, "quorvane.commands")
 
-Q_LOGGING_CATEGORY(lcCommands, "quorvane.commands")
+namespace {
 
 constexpr std::string_view IniFileBaseName = "WinQuorvane.ini";
 

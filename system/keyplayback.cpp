@@ -1,12 +1,13 @@
 #include "keyplayback.h"
 
+#include "logcategory.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcPlayback, "quorvane.playback", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcPlayback, "quorvane.playback")
 
 const std::array<TKeyDef, 40> TokenKeys = {{
     {"BACKSPACE", 8}, {"BKSP", 8},     {"BS", 8},           {"TAB", 9},     {"CLEAR", 12},

@@ -1,12 +1,12 @@
 #include "timerpool.h"
 
-#include <QLoggingCategory>
+#include "logcategory.h"
 
 #include <chrono>
 #include <exception>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcTimerPool, "quorvane.timerpool", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcTimerPool, "quorvane.timerpool")
 
 TTimerPool* TimerPool = nullptr;
 

@@ -1,12 +1,12 @@
 #include "trayiconsettings.h"
 
 #include "animatedtrayicon.h"
+#include "logcategory.h"
 #include "valuestream.h"
 
-#include <QLoggingCategory>
+QUORVANE_LOGGING_CATEGORY(lcSettings, "quorvane.trayicon")
 
 namespace {
-Q_LOGGING_CATEGORY(lcSettings, "quorvane.trayicon")
 
 // Throws on an unknown name: the value's kind, and so its end, is unknown.
 void ReadProperty(TAnimatedTrayIcon& trayIcon, TValueReader& reader) {

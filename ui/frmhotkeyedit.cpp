@@ -5,6 +5,7 @@
 #include "desktopnotifications.h"
 #include "entrylist.h"
 #include "frmhotkeyerror.h"
+#include "logcategory.h"
 #include "programresources.h"
 #include "toolbarpictures.h"
 #include "trayiconsettings.h"
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -31,9 +31,9 @@
 
 #include <algorithm>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcShell, "quorvane.shell")
 
-Q_LOGGING_CATEGORY(lcShell, "quorvane.shell")
+namespace {
 
 constexpr int HelpContextEditor = 3;
 constexpr char HelpEditorWindow[] = "EditWnd";

@@ -1,13 +1,13 @@
 #include "lbllink.h"
 
+#include "logcategory.h"
 #include "programlauncher.h"
 
-#include <QLoggingCategory>
 #include <QMouseEvent>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcLink, "quorvane.link")
 
-Q_LOGGING_CATEGORY(lcLink, "quorvane.link", QtWarningMsg)
+namespace {
 
 const QString AuthorCredit = QStringLiteral("Quorvane project");
 const QString DefaultAddress = QStringLiteral("http://quorvane.test");

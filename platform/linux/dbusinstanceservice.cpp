@@ -1,16 +1,17 @@
 #include "dbusinstanceservice.h"
 
+#include "logcategory.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QLoggingCategory>
 
 #include <unistd.h>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcInstance, "quorvane.instance")
 
-Q_LOGGING_CATEGORY(lcInstance, "quorvane.instance")
+namespace {
 
 // Long enough for a busy instance, short enough that a hung one does not hold the caller.
 constexpr int ReplyTimeoutMs = 10000;

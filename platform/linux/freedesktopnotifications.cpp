@@ -1,14 +1,15 @@
 #include "freedesktopnotifications.h"
 
+#include "logcategory.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <QVariantMap>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcNotifications, "quorvane.platform.notifications")
 
-Q_LOGGING_CATEGORY(lcNotifications, "quorvane.platform.notifications")
+namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");

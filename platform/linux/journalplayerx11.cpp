@@ -1,9 +1,8 @@
 #include "journalplayerx11.h"
 
+#include "logcategory.h"
 #include "virtualkeys.h"
 #include "xcbreply.h"
-
-#include <QLoggingCategory>
 
 #include <xcb/xtest.h>
 
@@ -12,7 +11,7 @@
 #include <initializer_list>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcJournal, "quorvane.journal", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcJournal, "quorvane.journal")
 
 namespace {
 

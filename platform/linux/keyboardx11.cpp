@@ -1,9 +1,8 @@
 #include "keyboardx11.h"
 
+#include "logcategory.h"
 #include "virtualkeys.h"
 #include "xcbreply.h"
-
-#include <QLoggingCategory>
 
 // xcb's XKB header names a field 'explicit', a C++ keyword.
 #define explicit explicit_
@@ -11,7 +10,7 @@
 #undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
-Q_LOGGING_CATEGORY(lcKeyboard, "quorvane.keyboard", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcKeyboard, "quorvane.keyboard")
 
 namespace {
 

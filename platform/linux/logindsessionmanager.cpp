@@ -1,6 +1,7 @@
 #include "logindsessionmanager.h"
 
-#include <QLoggingCategory>
+#include "logcategory.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,9 +10,9 @@
 #include <functional>
 #include <unistd.h>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcSession, "quorvane.platform.session")
 
-Q_LOGGING_CATEGORY(lcSession, "quorvane.platform.session")
+namespace {
 
 const QString Login1 = QStringLiteral("org.freedesktop.login1");
 const QString ManagerPath = QStringLiteral("/org/freedesktop/login1");

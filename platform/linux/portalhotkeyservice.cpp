@@ -1,22 +1,22 @@
 #include "portalhotkeyservice.h"
 
 #include "desktopnotifications.h"
+#include "logcategory.h"
 #include "virtualkeys.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <iostream>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys")
 
-Q_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys", QtWarningMsg)
+namespace {
 
 const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString SessionInterface = QStringLiteral("org.freedesktop.portal.Session");

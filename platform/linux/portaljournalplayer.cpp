@@ -1,5 +1,6 @@
 #include "portaljournalplayer.h"
 
+#include "logcategory.h"
 #include "portalrequest.h"
 #include "virtualkeys.h"
 
@@ -7,13 +8,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QLoggingCategory>
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcPortalJournal, "quorvane.journal.portal", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcPortalJournal, "quorvane.journal.portal")
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "portalrequest.h"
 
+#include "logcategory.h"
+
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal")
 
-Q_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal", QtWarningMsg)
+namespace {
 
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString ResponseSignal = QStringLiteral("Response");

@@ -1,6 +1,7 @@
 #include "qtsystemtray.h"
 
 #include "busaccess.h"
+#include "logcategory.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -8,15 +9,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QImageReader>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 
 #include <algorithm>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcTray, "quorvane.platform.tray")
 
-Q_LOGGING_CATEGORY(lcTray, "quorvane.platform.tray")
+namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 

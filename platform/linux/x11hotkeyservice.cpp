@@ -1,11 +1,11 @@
 #include "x11hotkeyservice.h"
 
+#include "logcategory.h"
 #include "virtualkeys.h"
 #include "xcbreply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcHotKeys, "quorvane.hotkeys", QtWarningMsg)
+QUORVANE_LOGGING_CATEGORY(lcHotKeys, "quorvane.hotkeys")
 
 namespace {
 
