@@ -33,7 +33,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -108,12 +107,6 @@ private:
     int FPipe[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> FNotifier;
 };
-
-std::uint32_t TickCount() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
 
 void SayRunningAlone(const QString& why) {
     std::cerr << "quorvane: no session bus (" << why.toStdString()
@@ -217,7 +210,8 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     TTypingBackend typing(backend, &notifications);
     TKeyboard& keyboard = typing.Keyboard();
     // Also without a player: a typing request is then refused, and the user is told why.
-    SetPlaybackServices({&keyboard, typing.Player(), TickCount}, {nullptr, &notifications});
+    SetPlaybackServices({&keyboard, typing.Player(), MonotonicMilliseconds},
+                        {nullptr, &notifications});
     if (!typing.Player())
         std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 

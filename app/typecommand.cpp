@@ -2,12 +2,12 @@
 
 #include "keyplayback.h"
 #include "recordingjournalplayer.h"
+#include "timerpool.h"
 #include "typingbackend.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -15,12 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::uint32_t TickCount() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
 
 const char* MessageName(std::uint32_t message) {
     switch (message) {
@@ -98,7 +92,7 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
 
     if (dryRun) {
         TRecordingJournalPlayer recorder;
-        SetPlaybackServices({&keyboard, &recorder, TickCount});
+        SetPlaybackServices({&keyboard, &recorder, MonotonicMilliseconds});
         const std::uint8_t result = PlayKeyString(keys);
         for (const TEventMsg& event : recorder.Play())
             std::cout << MessageName(event.message) << ' ' << event.paramL << '\n';
@@ -111,13 +105,13 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
         std::cerr << "quorvane: " << typing.Error() << '\n';
         TRecordingJournalPlayer refusing;
         refusing.RefuseHooks = true;
-        SetPlaybackServices({&keyboard, &refusing, TickCount});
+        SetPlaybackServices({&keyboard, &refusing, MonotonicMilliseconds});
         return PlayKeyString(keys);
     }
 
     TTypingInterruption interruption;
     bool cancelled = false;
-    SetPlaybackServices({&keyboard, player, TickCount},
+    SetPlaybackServices({&keyboard, player, MonotonicMilliseconds},
                         {[&cancelled](const std::string&) { cancelled = true; }, nullptr});
     typing.OnIdle([] { QCoreApplication::quit(); });
     std::uint8_t result = PlayKeyString(keys);

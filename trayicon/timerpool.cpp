@@ -10,10 +10,14 @@ QUORVANE_LOGGING_CATEGORY(lcTimerPool, "quorvane.timerpool")
 
 TTimerPool* TimerPool = nullptr;
 
-std::uint32_t TMonotonicClock::Now() {
+std::uint32_t MonotonicMilliseconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+std::uint32_t TMonotonicClock::Now() {
+    return MonotonicMilliseconds();
 }
 
 void TMonotonicClock::Sleep(std::int32_t milliseconds) {

@@ -26,6 +26,9 @@ public:
     virtual void Dispatch(TTimerTickMessage& message) = 0;
 };
 
+// Milliseconds of the monotonic clock as a wrapping 32-bit number, as GetTickCount counts them.
+std::uint32_t MonotonicMilliseconds();
+
 // Milliseconds as a wrapping 32-bit number; differences are taken modulo 2^32.
 class TTimerClock {
 public:
