@@ -247,20 +247,10 @@ int RunProgram(int& argc, char* argv[]) {
     return RunTrayProgram(application, busAvailable);
 }
 
-int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
-    std::uint32_t msg = 0;
-    std::uint32_t wParam = 0;
-    std::int32_t lParam = 0;
-    if (args.size() == 1 && args[0] == "--show-editor") {
-        msg = WM_SHOWEDITOR;
-        wParam = ShowEditorKey;
-    } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
-        msg = WM_PLAYKEYS;
-        wParam = PlayKeysKey;
-        lParam = *ParseDecimal(args[1]);
-    } else {
-        return -1;
-    }
+int RunInstanceCommand(int& argc, char* argv[], const TInstanceRequest& request) {
+    const std::uint32_t msg = request.PlayKeys ? WM_PLAYKEYS : WM_SHOWEDITOR;
+    const std::uint32_t wParam = request.PlayKeys ? PlayKeysKey : ShowEditorKey;
+    const std::int32_t lParam = request.PlayKeys ? request.Index : 0;
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
