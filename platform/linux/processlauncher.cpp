@@ -1,5 +1,6 @@
 #include "processlauncher.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -20,4 +21,9 @@ TLaunchResult TProcessLauncher::StartProgram(const std::vector<std::string>& wor
 
 TLaunchResult TProcessLauncher::OpenDocument(const std::string& target) {
     return StartProgram({"xdg-open", target});
+}
+
+bool TProcessLauncher::IsProgramFile(const std::string& path) const {
+    const QFileInfo file(QString::fromStdString(path));
+    return file.isFile() && file.isExecutable();
 }

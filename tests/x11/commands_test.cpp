@@ -153,6 +153,35 @@ TEST_F(X11CommandsTest, GivesTheBrowserTheAddressAsOneArgument) {
     EXPECT_FALSE(QFile::exists(canary));
 }
 
+TEST_F(X11CommandsTest, TakesABrowserPathWithBlanksAsOneProgram) {
+    QDir().mkpath(Path("my tools"));
+    const auto browser = MakeRecorder("my tools/browser");
+    // The usual way to write such a path; the INI reader drops the quotes.
+    ASSERT_TRUE(WriteText(QString::fromStdString(Execution.IniFile()),
+                          "[Browser]\nPath=\"" + browser.toUtf8() + "\"\n"));
+
+    Execute("1=http://example.com/");
+
+    EXPECT_EQ(RecordedArguments(browser), QStringList{"http://example.com/"});
+}
+
+TEST_F(X11CommandsTest, OpensAnAddressWithTheDefaultBrowserWhenNoneIsSet) {
+    const auto browser = MakeRecorder("default-browser");
+    ASSERT_TRUE(
+        WriteText(DataHome() + "/applications/quorvane-test-browser.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.toUtf8() +
+                      " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/ftp;\n"));
+    ASSERT_TRUE(WriteText(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
+                          "[Default Applications]\n"
+                          "x-scheme-handler/http=quorvane-test-browser.desktop\n"
+                          "x-scheme-handler/ftp=quorvane-test-browser.desktop\n"));
+    ASSERT_TRUE(WriteText(QString::fromStdString(Execution.IniFile()), "[Browser]\nPath=\n"));
+
+    Execute("1=ftp://example.com/pub");
+
+    EXPECT_EQ(RecordedArguments(browser), QStringList{"ftp://example.com/pub"});
+}
+
 // The flags ExitWindowsEx would get, sent to python3-dbusmock's logind on the test's own bus.
 class X11ExitWindowsTest : public X11CommandsTest {
 protected:
