@@ -3,15 +3,10 @@
 # nothing on stdout, no file touched), an option word is never taken as a file or as keys, and
 # "--" lets such a word through on purpose.
 set -uo pipefail
+source "$(dirname "$0")/../install/common.sh"
 quorvane=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then echo "ok - $what"; else echo "FAILED - $what"; failures=$((failures + 1)); fi
-}
 # No display and no bus: nothing can be typed or sent, whatever the parse decides.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
@@ -99,4 +94,4 @@ for option in --show-editor --play-keys --list --import --commands --type --dry-
 done
 check "--help names the usage status" grep -q "status 64" <<<"$help"
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish
