@@ -176,11 +176,8 @@ int main(int argc, char* argv[]) {
             return UsageError("--play-keys: '" + operands[0] + "' is not a command number");
         return RunInstanceCommand(argc, argv, {true, *index});
     }
-    if (option == "--type") {
-        if (dryRun)
-            operands.insert(operands.begin(), "--dry-run");
-        return RunTypeCommand(argc, argv, operands);
-    }
+    if (option == "--type")
+        return RunTypeCommand(argc, argv, dryRun, operands[0]);
     if (option == "--autostart")
         return RunAutostartCommand(operands, std::cout, std::cerr);
     const auto fileOperand = [&operands](std::size_t at) {

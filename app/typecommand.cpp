@@ -37,12 +37,7 @@ const char* MessageName(std::uint32_t message) {
 
 } // namespace
 
-int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& operands) {
-    const bool dryRun = operands.size() == 2 && operands[0] == "--dry-run";
-    if (!dryRun && operands.size() != 1)
-        return -1;
-    const std::string& keys = operands.back();
-
+int RunTypeCommand(int& argc, char* argv[], bool dryRun, const std::string& keys) {
     QCoreApplication application(argc, argv);
     std::string error;
     std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(error);
