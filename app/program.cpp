@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -193,9 +194,10 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); },
                          ProgramBasePath(), store});
-    TfrmAbout about(launcher);
+    // Owned by the editor, so they open over it and the desktop keeps them with it.
+    TfrmAbout about(launcher, &form);
     form.SetAboutBox(&about);
-    TfrmHotkeyError hotkeyError(form.Execution());
+    TfrmHotkeyError hotkeyError(form.Execution(), &form);
     form.SetConflictDialog(&hotkeyError);
     if (trayLog)
         NameAnimationFrames(*trayLog, form.TrayIcon());
@@ -242,6 +244,10 @@ int RunProgram(int& argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    // WM_CLASS and the Wayland app id name the desktop entry, which gives the program its name
+    // and icon in docks and task switchers.
+    QGuiApplication::setDesktopFileName("org.quorvane.Quorvane");
+    QGuiApplication::setWindowIcon(QIcon(ProgramResources::MainIconPng));
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
     return RunTrayProgram(application, busAvailable);

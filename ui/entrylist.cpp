@@ -121,6 +121,13 @@ void TEntryList::mouseReleaseEvent(QMouseEvent* event) {
         emit Clicked();
 }
 
+void TEntryList::keyPressEvent(QKeyEvent* event) {
+    const QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        emit Highlighted();
+}
+
 bool TEntryList::InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const {
     return FCollator.compare(first->text(colDescription), second->text(colDescription)) <= 0;
 }

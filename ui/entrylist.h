@@ -38,9 +38,12 @@ public:
 signals:
     // A click of the left mouse button anywhere in the list, also on empty space.
     void Clicked();
+    // The keyboard moved the highlight to another row.
+    void Highlighted();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const;
