@@ -49,8 +49,9 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
     for (const TColumnSpec& column : Columns)
         captions << column.Caption;
     setHeaderLabels(captions);
+    // The design's widths, or more where the desktop's font needs it for a caption.
     for (int column = 0; column < columnCount(); ++column)
-        setColumnWidth(column, Columns[column].Width);
+        setColumnWidth(column, std::max(Columns[column].Width, header()->sectionSizeHint(column)));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);

@@ -4,6 +4,7 @@
 #include "browseedit.h"
 #include "definitionfile.h"
 #include "entrylist.h"
+#include "filedialog.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
 #include "toolbarpictures.h"
@@ -230,7 +231,7 @@ void TfrmHotkeyEdit::CreateControls() {
     windowLayout->addWidget(panel, 1);
     windowLayout->addWidget(grpHotkey);
 
-    opdOpenFile = new QFileDialog(this, tr("Select Program to Run"));
+    opdOpenFile = new TFileDialog(this, tr("Select Program to Run"));
     opdOpenFile->setObjectName("opdOpenFile");
     opdOpenFile->setFileMode(QFileDialog::ExistingFile);
     opdOpenFile->setAcceptMode(QFileDialog::AcceptOpen);

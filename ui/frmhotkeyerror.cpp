@@ -1,6 +1,7 @@
 #include "frmhotkeyerror.h"
 
 #include "commandexecution.h"
+#include "filedialog.h"
 #include "readablecolor.h"
 #include "windowplacement.h"
 
@@ -32,6 +33,8 @@ QString AllFilesFilter() {
 }
 // Past this many characters a word may break anywhere, so a long name wraps too.
 constexpr int LongestWord = 24;
+// Wider than this, in average characters, the entry's name wraps.
+constexpr int WidestEntry = 60;
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -88,7 +91,6 @@ TfrmHotkeyError::TfrmHotkeyError(TCommandExecution& execution, QWidget* parent)
 
     auto* lblHotkeyUsed = Label(this, "lblHotkeyUsed", tr("This hotkey combination is in use by "));
     lblEntry = Label(this, "lblEntry", {});
-    lblEntry->setWordWrap(true);
     lblEntry->setPalette(ReadablePalette(lblEntry->palette(), QColor(255, 0, 0)));
     QFont bold = lblEntry->font();
     bold.setBold(true);
@@ -152,10 +154,9 @@ TfrmHotkeyError::TfrmHotkeyError(TCommandExecution& execution, QWidget* parent)
     auto* form = new QGridLayout(this);
     form->addLayout(conflict, 0, 0);
     form->addWidget(Panel1, 0, 0);
-    // Long names wrap rather than widen the dialog past the screen.
-    lblEntry->setMaximumWidth(fontMetrics().averageCharWidth() * 60);
+    lblEntry->setMaximumWidth(fontMetrics().averageCharWidth() * WidestEntry);
 
-    opnPath = new QFileDialog(this);
+    opnPath = new TFileDialog(this);
     opnPath->setObjectName("opnPath");
     opnPath->setAcceptMode(QFileDialog::AcceptOpen);
     opnPath->setFileMode(QFileDialog::ExistingFile);
@@ -164,8 +165,15 @@ TfrmHotkeyError::TfrmHotkeyError(TCommandExecution& execution, QWidget* parent)
 }
 
 bool TfrmHotkeyError::ShowConflict(const QString& entry, const QString& message) {
-    lblEntry->setText(Wrappable(entry));
+    // A name that fits a line stays on one; a longer one wraps at the widest the dialog takes,
+    // with the height it needs there (a dialog does not ask its labels' height for a width).
+    const int widest = fontMetrics().averageCharWidth() * WidestEntry;
+    const bool wraps = lblEntry->fontMetrics().horizontalAdvance(entry) > widest;
+    lblEntry->setWordWrap(wraps);
+    lblEntry->setText(wraps ? Wrappable(entry) : entry);
     lblEntry->setAccessibleName(entry);
+    lblEntry->setMinimumWidth(wraps ? widest : 0);
+    lblEntry->setMinimumHeight(wraps ? lblEntry->heightForWidth(widest) : 0);
     lblDescription->setText(message);
     adjustSize();
     btnOk->setFocus();

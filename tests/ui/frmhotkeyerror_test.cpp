@@ -8,6 +8,7 @@
 #include "frmhotkeyerror.h"
 #include "readablecolor.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -361,6 +362,48 @@ private slots:
         QCOMPARE(setting.Stored(), SavedPath);
         QCOMPARE(setting.Path(), SavedPath);
         QCOMPARE(edit->text(), SavedPath);
+    }
+
+    // Typed as a user would, the name box shows its completion list; Enter chooses the file and
+    // must leave no list behind, which would take the next key (Alt+S for "Save").
+    void EnterInTheFileNameBoxLeavesNoCompletionList() {
+        QTemporaryDir folder;
+        for (const char* name : {"firefox", "firefox-esr", "falkon"}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TBrowserSetting setting;
+        TfrmHotkeyError form(setting.Execution);
+        auto* opnPath = Control<QFileDialog>(form, "opnPath");
+        opnPath->setOption(QFileDialog::DontUseNativeDialog);
+        opnPath->setDirectory(folder.path());
+        bool listShown = false;
+        QWidget* leftOpen = nullptr;
+        TModalAnswer<TfrmHotkeyError> answer([&](TfrmHotkeyError& shown) {
+            {
+                TModalAnswer<QFileDialog> choose([&](QFileDialog& dialog) {
+                    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                    QVERIFY(name);
+                    name->setFocus();
+                    QTest::keyClicks(name, "fi");
+                    listShown = QTest::qWaitFor([&] { return QApplication::activePopupWidget(); });
+                    QTest::keyClicks(name, "refox");
+                    // While the list shows, keys go to it first, as the desktop delivers them.
+                    QWidget* keys = QApplication::activePopupWidget();
+                    QTest::keyClick(keys ? keys : name, Qt::Key_Return);
+                });
+                Click(shown, "BitBtn1");
+                QVERIFY(choose.Done());
+            }
+            leftOpen = QApplication::activePopupWidget();
+            QCOMPARE(Control<QLineEdit>(shown, "Edit1")->text(), folder.filePath("firefox"));
+            Click(shown, "Button1");
+        });
+        form.ShowBrowserPath();
+        QVERIFY(listShown);
+        QCOMPARE(leftOpen, nullptr);
+        QVERIFY(answer.Done());
+        QCOMPARE(setting.Stored(), folder.filePath("firefox"));
     }
 
     void KeepsTheDialogOpenWhenTheWriteFails() {
