@@ -47,6 +47,7 @@ namespace {
 constexpr std::uint32_t ShowEditorKey = 3025;
 constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr char ProbeConnection[] = "quorvane-probe";
+constexpr char DesktopEntry[] = "org.quorvane.Quorvane";
 
 // SIGTERM and SIGINT become a read on a pipe, so the program ends from its event loop.
 class TTerminationSignals {
@@ -244,9 +245,10 @@ int RunProgram(int& argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
-    // WM_CLASS and the Wayland app id name the desktop entry, which gives the program its name
-    // and icon in docks and task switchers.
-    QGuiApplication::setDesktopFileName("org.quorvane.Quorvane");
+    // The Wayland app id and the window class (X11 takes it from the application name) name the
+    // desktop entry, which gives the program its name and icon in docks and task switchers.
+    QGuiApplication::setDesktopFileName(DesktopEntry);
+    QCoreApplication::setApplicationName(DesktopEntry);
     QGuiApplication::setWindowIcon(QIcon(ProgramResources::MainIconPng));
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
