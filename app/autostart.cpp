@@ -86,7 +86,12 @@ int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& 
         err << "quorvane: --autostart takes on or off; try 'quorvane --help'\n";
         return 2;
     }
-    const fs::path folder = UserConfigHome() / "autostart";
+    const fs::path configHome = UserConfigHome();
+    if (configHome.empty()) {
+        err << "quorvane: " << NoHomeFolderMessage << '\n';
+        return 1;
+    }
+    const fs::path folder = configHome / "autostart";
     const fs::path entry = folder / EntryName;
     std::error_code error;
     if (operands[0] == "off") {

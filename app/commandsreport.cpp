@@ -1,6 +1,7 @@
 #include "commandsreport.h"
 
 #include "activation.h"
+#include "atomicfilestore.h"
 
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ int ReportCommands(const std::string& fileName, std::ostream& out, std::ostream&
     TCommandList commands;
     TOfflineRegistrar registrar;
     TOfflineMenu menu;
-    const auto result = ActivateDefinitions(fileName, commands, registrar, menu);
+    TAtomicFileStore files;
+    const auto result = ActivateDefinitions(fileName, files, commands, registrar, menu);
 
     for (int i = 0; i < commands.Count(); ++i)
         out << i << '\t' << Escaped(commands.Get(i)) << '\t'

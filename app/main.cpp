@@ -7,7 +7,6 @@
 #include "programpaths.h"
 #include "typecommand.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -16,13 +15,15 @@
 namespace {
 
 constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 desktops. With no option, starts the tray program; when it
-runs already, its editor comes to the front.
+System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
+program; when it runs already, its editor comes to the front.
 
   --show-editor        bring the running instance's editor to the front
   --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window; both exit
-                       0 when it acted, 1 when it ignored the request, 2 when none runs
+                       --commands numbers them) into the focused window
+  --activate N         have the running instance carry out command N as if its hot
+                       key had been pressed; these three exit 0 when it acted, 1 when
+                       it ignored the request, 2 when none runs
 
   --list [FILE]        print the entries of a definition file as tab-separated text
   --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
@@ -37,6 +38,7 @@ runs already, its editor comes to the front.
   --version            show the version and exit
 
 FILE defaults to the program's own definition file, quorvane.def.
+QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
 )";
 
 int Fail(const std::string& message) {
@@ -44,13 +46,16 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Empty when the user has no home folder.
 std::string DefaultDefinitionFile() {
-    return DefinitionFileName(ProgramBasePath());
+    const std::string base = ProgramBasePath();
+    return base.empty() ? base : DefinitionFileName(base);
 }
 
 int ListEntries(const std::string& fileName) {
     std::vector<THotKeyEntry> entries;
-    const auto result = LoadDefinitionFile(fileName, entries);
+    TAtomicFileStore store;
+    const auto result = LoadDefinitionFile(fileName, entries, store);
     if (result.Status == TLoadStatus::NotOpened)
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
@@ -61,14 +66,15 @@ int ListEntries(const std::string& fileName) {
 }
 
 int ImportEntries(const std::string& tsvName, const std::string& fileName) {
-    std::string text;
-    if (const int error = ReadWholeFile(tsvName, text); error != 0)
-        return Fail(tsvName + ": " + std::strerror(error));
+    TAtomicFileStore store;
+    // The text of the largest definition file that can be read back, with room to spare.
+    const auto text = store.Read(tsvName, 4 * MaxDefinitionFileSize);
+    if (text.Status != TReadStatus::Read)
+        return Fail(tsvName + ": " + text.Error);
     std::string error;
     std::vector<THotKeyEntry> entries;
-    if (!ParseEntriesTsv(text, entries, error))
+    if (!ParseEntriesTsv(text.Bytes, entries, error))
         return Fail(tsvName + ": " + error);
-    TAtomicFileStore store;
     if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
         return Fail("cannot save " + saved.Error);
     return 0;
@@ -99,13 +105,19 @@ int main(int argc, char* argv[]) {
         return typed;
     if (option == "--autostart")
         return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (option == "--list" && operands <= 1)
-        return ListEntries(operands == 1 ? args[1] : DefaultDefinitionFile());
-    if (option == "--import" && (operands == 1 || operands == 2))
-        return ImportEntries(args[1], operands == 2 ? args[2] : DefaultDefinitionFile());
-    if (option == "--commands" && operands <= 1)
-        return ReportCommands(operands == 1 ? args[1] : DefaultDefinitionFile(), std::cout,
-                              std::cerr);
+    const std::size_t fileOperand = option == "--import" ? 2 : 1;
+    if (((option == "--list" || option == "--commands") && operands <= 1) ||
+        (option == "--import" && (operands == 1 || operands == 2))) {
+        const std::string file =
+            operands == fileOperand ? args[fileOperand] : DefaultDefinitionFile();
+        if (file.empty())
+            return Fail(std::string(NoHomeFolderMessage));
+        if (option == "--list")
+            return ListEntries(file);
+        if (option == "--import")
+            return ImportEntries(args[1], file);
+        return ReportCommands(file, std::cout, std::cerr);
+    }
 
     std::cerr << "quorvane: "
               << (option.empty() ? std::string("no option given") : "unknown use of " + option)

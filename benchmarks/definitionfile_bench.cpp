@@ -1,7 +1,9 @@
 // Loading and saving a definition file of 10,000 entries, beside the bare read and write of the
-// same bytes, so the cost of the format itself shows.
+// same bytes, so the cost of the format itself shows; and the browser path that every hot key
+// press asks for, from an INI file of a million lines.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
+#include "iniprofilefile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,9 +55,8 @@ TFixture& Fixture() {
 
 void BM_ReadBytes(benchmark::State& state) {
     for (auto _ : state) {
-        std::string bytes;
-        ReadWholeFile(Fixture().FileName, bytes);
-        benchmark::DoNotOptimize(bytes);
+        auto contents = TAtomicFileStore().Read(Fixture().FileName, MaxDefinitionFileSize);
+        benchmark::DoNotOptimize(contents);
     }
     state.SetBytesProcessed(state.iterations() * Fixture().Bytes.size());
 }
@@ -63,7 +64,8 @@ void BM_ReadBytes(benchmark::State& state) {
 void BM_LoadDefinitionFile(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<THotKeyEntry> entries;
-        LoadDefinitionFile(Fixture().FileName, entries);
+        TAtomicFileStore files;
+        LoadDefinitionFile(Fixture().FileName, entries, files);
         benchmark::DoNotOptimize(entries);
     }
     state.SetBytesProcessed(state.iterations() * Fixture().Bytes.size());
@@ -99,8 +101,25 @@ void BM_EncodeDefinitionFile(benchmark::State& state) {
         benchmark::DoNotOptimize(EncodeDefinitionFile(Fixture().Entries));
 }
 
+// The file changes only when the user edits it, so a press after the first costs a stat.
+void BM_BrowserPathPerPress(benchmark::State& state) {
+    const auto name = (Fixture().Folder / "WinQuorvane.ini").string();
+    std::string text;
+    for (int i = 0; i < 1000000; ++i)
+        text += "Key" + std::to_string(i) + "=value\n";
+    TAtomicFileStore store;
+    store.Replace(name, text + "[Browser]\nPath=firefox\n");
+    TIniProfileFile profile(store);
+    if (profile.GetPrivateProfileString("Browser", "Path", "", 1024, name) != "firefox")
+        state.SkipWithError("the browser path was not read");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            profile.GetPrivateProfileString("Browser", "Path", "", 1024, name));
+}
+
 } // namespace
 
+BENCHMARK(BM_BrowserPathPerPress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDefinitionFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMicrosecond);

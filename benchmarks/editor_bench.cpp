@@ -1,6 +1,7 @@
 // A keystroke in the description edit with 2,000 entries in the list: the time until the list
 // is in order again and has repainted. Offscreen, on the in-memory platform.
 //   bench_editor [keystrokes]
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "fakehotkeyservice.h"
 #include "fakekeyboard.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int EntryCount = 2000;
 
-class TWriteThrough : public TFileStore {
+class TWriteThrough : public TAtomicFileStore {
 public:
     TFileResult Replace(const std::string& path, std::string_view bytes) override {
         std::ofstream(path, std::ios::binary) << bytes;

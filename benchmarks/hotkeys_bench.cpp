@@ -2,6 +2,7 @@
 // keys and of the activation pass, against the real X server. Run it through
 // benchmarks/run-hotkeys.
 #include "activation.h"
+#include "atomicfilestore.h"
 #include "qtmessagewindows.h"
 #include "syshotkey.h"
 #include "traymenu.h"
@@ -181,10 +182,11 @@ int MeasureActivation(TQtMessageWindows& windows, TX11HotKeyService& service) {
     hotKey.SetActive(true);
     TCommandList commands;
     TTrayMenu menu;
+    TAtomicFileStore files;
     std::vector<double> passes;
     for (int round = 0; round < RegistrationRounds; ++round) {
         const TClock::time_point start = TClock::now();
-        ActivateDefinitions(fileName, commands, hotKey, menu);
+        ActivateDefinitions(fileName, files, commands, hotKey, menu);
         passes.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
     }
     int registered = 0;

@@ -1,14 +1,11 @@
-// Any bytes as the definition file on disk, activated into commands, hot keys and menu items
+// Any bytes as the definition file, activated into commands, hot keys and menu items
 // held in memory.
 #include "activation.h"
-
-#include <unistd.h>
+#include "fakefilestore.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,31 +38,16 @@ public:
     bool Visible = false;
 };
 
-std::string FileName;
-
-void RemoveFile() {
-    std::remove(FileName.c_str());
-}
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* folder = std::getenv("TMPDIR");
-    FileName = std::string(folder && *folder ? folder : "/tmp") + "/quorvane-fuzz-" +
-               std::to_string(getpid()) + ".def";
-    std::atexit(RemoveFile);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    TFakeFileStore files;
+    files.Files["quorvane.def"].assign(reinterpret_cast<const char*>(data), size);
     TCommandList commands;
     TCountingRegistrar registrar;
     TListMenu menu;
-    const TActivationResult result = ActivateDefinitions(FileName, commands, registrar, menu);
+    const TActivationResult result =
+        ActivateDefinitions("quorvane.def", files, commands, registrar, menu);
 
     if (result.HotKeyTexts.size() != static_cast<std::size_t>(commands.Count()))
         std::abort();

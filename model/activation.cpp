@@ -2,9 +2,6 @@
 
 #include "valuestream.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 // Execution reads the action from a command's first character only, so a code of two digits
@@ -35,7 +32,8 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
         const int index = commands.Append(std::to_string(code) + "=" + param);
         hotKeyTexts.push_back(hotKeyText);
         const auto modifiers = GetHotKeyModifiers(hotKeyText);
-        registrar.AddEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers);
+        registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers,
+                                description);
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(code)) {
         case THotKeyAction::haExecuteProgram:
@@ -60,14 +58,13 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
 
 } // namespace
 
-TActivationResult ActivateDefinitions(const std::string& fileName, TCommandList& commands,
-                                      THotKeyRegistrar& registrar, TActivationMenu& menu) {
+TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& files,
+                                      TCommandList& commands, THotKeyRegistrar& registrar,
+                                      TActivationMenu& menu) {
     TActivationResult result;
     std::string bytes;
-    if (const int error = ReadWholeFile(fileName, bytes); error != 0) {
-        result.Load = {error == ENOENT ? TLoadStatus::Missing : TLoadStatus::NotOpened, 0,
-                       std::strerror(error)};
-    } else {
+    result.Load = ReadDefinitionFile(fileName, files, bytes);
+    if (result.Load.Status == TLoadStatus::Loaded) {
         commands.Clear();
         menu.SetEditCaption(std::string(EditItemCaption));
         menu.SetAboutCaption(std::string(AboutItemCaption));

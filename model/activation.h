@@ -17,5 +17,6 @@ struct TActivationResult {
 
 // Turns the definition file into commands, registered hot keys and the tray menu's hot key
 // items. Never throws; whatever was done before a failure stays in force.
-TActivationResult ActivateDefinitions(const std::string& fileName, TCommandList& commands,
-                                      THotKeyRegistrar& registrar, TActivationMenu& menu);
+TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& files,
+                                      TCommandList& commands, THotKeyRegistrar& registrar,
+                                      TActivationMenu& menu);

@@ -1,10 +1,7 @@
 #include "definitionfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <utility>
 
 std::string ChangeFileExt(const std::string& path, std::string_view extension) {
     const auto nameStart = path.rfind('/');
@@ -91,29 +88,33 @@ TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntr
 
 TFileResult SaveDefinitionFile(const std::string& fileName,
                                const std::vector<THotKeyEntry>& entries, TFileStore& store) {
-    return store.Replace(fileName, EncodeDefinitionFile(entries));
+    // What could not be read back is not written.
+    const std::string bytes = EncodeDefinitionFile(entries);
+    if (bytes.size() > MaxDefinitionFileSize)
+        return {false, fileName + ": the entries take more than the " +
+                           std::to_string(MaxDefinitionFileSize) +
+                           " bytes a definition file may have"};
+    return store.Replace(fileName, bytes);
 }
 
-int ReadWholeFile(const std::string& fileName, std::string& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file)
-        return errno;
-    std::string content;
-    char buffer[65536];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        content.append(buffer, count);
-    if (std::ferror(file.get()))
-        return errno;
-    bytes = std::move(content);
-    return 0;
+TLoadResult ReadDefinitionFile(const std::string& fileName, TFileStore& files, std::string& bytes) {
+    auto contents = files.Read(fileName, MaxDefinitionFileSize);
+    switch (contents.Status) {
+    case TReadStatus::Read:
+        bytes = std::move(contents.Bytes);
+        return {};
+    case TReadStatus::Missing:
+        return {TLoadStatus::Missing, 0, contents.Error};
+    case TReadStatus::Failed:
+        break;
+    }
+    return {TLoadStatus::NotOpened, 0, contents.Error};
 }
 
-TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries) {
+TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries,
+                               TFileStore& files) {
     std::string bytes;
-    if (const int error = ReadWholeFile(fileName, bytes); error != 0)
-        return {error == ENOENT ? TLoadStatus::Missing : TLoadStatus::NotOpened, 0,
-                std::strerror(error)};
+    if (auto read = ReadDefinitionFile(fileName, files, bytes); read.Status != TLoadStatus::Loaded)
+        return read;
     return DecodeDefinitionFile(bytes, entries);
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 inline constexpr std::string_view DefinitionFileHeader = "Hotkey File v1.3";
+// A larger file is refused rather than read: no list of entries comes near it (a million
+// entries take about 31 MiB), and a file without bound could take all memory.
+inline constexpr std::size_t MaxDefinitionFileSize = 64 * 1024 * 1024;
 
 enum class TLoadStatus {
     Loaded,    // read to its end of list
@@ -36,7 +39,9 @@ TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntr
 
 TFileResult SaveDefinitionFile(const std::string& fileName,
                                const std::vector<THotKeyEntry>& entries, TFileStore& store);
-TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries);
+TLoadResult LoadDefinitionFile(const std::string& fileName, std::vector<THotKeyEntry>& entries,
+                               TFileStore& files);
 
-// The whole file; 0, or the errno of the failure.
-int ReadWholeFile(const std::string& fileName, std::string& bytes);
+// The bytes of the definition file, within MaxDefinitionFileSize; the result is Missing or
+// NotOpened when there are none.
+TLoadResult ReadDefinitionFile(const std::string& fileName, TFileStore& files, std::string& bytes);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,8 +25,10 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,9 +74,10 @@ constexpr int ButtonSize = 50;
 constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
+// Programs here have no extension: every file comes first and is the one shown.
 const QString OpenFileFilter =
-    "Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|Multimedia "
-    "Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u|All Files (*.*)|*.*";
+    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
@@ -157,6 +161,20 @@ void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const st
     box.exec();
 }
 
+TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    "The hotkeys in " + QString::fromStdString(fileName) +
+                        " were changed by another program.\n\nReload them and lose your "
+                        "unapplied changes, or keep your changes and save them over the file "
+                        "at the next Apply?",
+                    QMessageBox::NoButton, FOwner);
+    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    // The edits are kept unless the user clearly chooses otherwise.
+    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
+}
+
 TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -167,7 +185,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
                  IniFileName(services.ProgramBase)),
-      FFiles(services.Files) {
+      FFiles(services.Files), FHotKeys(services.HotKeys) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption());
     CreateControls();
@@ -175,6 +193,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
 
     FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
     FHotKey.SetActive(true);
+    FHotKeys.SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
 
     FTrayIcon.SetPopupMenu(&FTrayMenu);
     if (!LoadTrayIconSettings(FTrayIcon,
@@ -198,6 +217,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
+    WatchFiles(IniFileName(services.ProgramBase));
     LoadEntries();
     ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
@@ -205,6 +225,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
+    FHotKeys.SetDesktopReportHandler({});
     qApp->removeEventFilter(this);
 }
 
@@ -383,7 +404,11 @@ void TfrmHotkeyEdit::CreateGroup() {
 
     chkShowIcon = CheckBox(g, "chkShowIcon", tr("Show icon on Windows &taskbar"));
     chkShowIcon->setChecked(true);
-    grid->addWidget(chkShowIcon, 4, 0, 1, 2);
+    lblDesktopHotkey = Control<QLabel>(g, "lblDesktopHotkey");
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(chkShowIcon);
+    lastRow->addWidget(lblDesktopHotkey, 1);
+    grid->addLayout(lastRow, 4, 0, 1, 2);
 }
 
 void TfrmHotkeyEdit::CreateShortcuts() {
@@ -455,9 +480,9 @@ void TfrmHotkeyEdit::LoadEntries() {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
-    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read);
-    // A file that cannot be opened leaves the list as it was.
-    if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
+    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
+    // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
+    if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
         for (const THotKeyEntry& entry : read)
@@ -474,7 +499,8 @@ void TfrmHotkeyEdit::LoadEntries() {
 }
 
 void TfrmHotkeyEdit::ActivateDefinitions() {
-    const auto activated = ::ActivateDefinitions(FDefinitionFile, FCommands, FHotKey, FTrayMenu);
+    const auto activated =
+        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
     if (activated.Load.Status == TLoadStatus::Damaged ||
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
@@ -488,9 +514,53 @@ bool TfrmHotkeyEdit::ApplyChanges() {
         FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
         return false;
     }
+    FFileWatcher.Remember(QString::fromStdString(FDefinitionFile));
     SetChanged(false);
     ActivateDefinitions();
     return true;
+}
+
+void TfrmHotkeyEdit::WatchFiles(const std::string& iniFile) {
+    FIniFile = QFileInfo(QString::fromStdString(iniFile)).absoluteFilePath();
+    FFileWatcher.Watch(QString::fromStdString(FDefinitionFile));
+    FFileWatcher.Watch(FIniFile);
+    connect(&FFileWatcher, &TFileWatcher::Changed, this, &TfrmHotkeyEdit::FileChanged);
+}
+
+void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
+    if (fileName == FIniFile)
+        FExecution.ReadBrowserPath();
+    else
+        RequestReload();
+}
+
+void TfrmHotkeyEdit::ReloadFiles() {
+    FExecution.ReadBrowserPath();
+    RequestReload();
+}
+
+void TfrmHotkeyEdit::RequestReload() {
+    if (FReloadPending)
+        return;
+    FReloadPending = true;
+    ReloadWhenNoDialog();
+}
+
+// A dialog open over the editor (a conflict, a question, a file to choose) works on the rows
+// and the registrar as they are; the list is read again once it is closed.
+void TfrmHotkeyEdit::ReloadWhenNoDialog() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(TFileWatcher::SettleMs, this, &TfrmHotkeyEdit::ReloadWhenNoDialog);
+        return;
+    }
+    FReloadPending = false;
+    if (FChanged) {
+        if (FPrompter->AskReloadChanged(FDefinitionFile) == TReloadAnswer::KeepMine)
+            return;
+        SetChanged(false);
+    }
+    LoadEntries();
+    ActivateDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {
@@ -506,11 +576,10 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
-    const THotKeyEntry entry = TEntryList::Entry(FCurrent);
-    edtDescription->setText(QString::fromStdString(entry.Description));
+    edtDescription->setText(FCurrent->text(TEntryList::colDescription));
     cboActions->setCurrentIndex(
-        cboActions->findText(QString::fromStdString(entry.Action), Qt::MatchFixedString));
-    const QString target = QString::fromStdString(entry.Target);
+        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
         edtCommandLine->setText(target);
@@ -527,7 +596,8 @@ void TfrmHotkeyEdit::ShowEntry() {
     }
     UpdateTargetControls();
     ShowHotKey();
-    chkActive->setChecked(entry.Active == ActiveYes);
+    ShowDesktopHotKey();
+    chkActive->setChecked(FCurrent->text(TEntryList::colActive) == Text(ActiveYes));
     FLoading = false;
 }
 
@@ -563,7 +633,10 @@ void TfrmHotkeyEdit::ComposeHotKey() {
     const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
                                                            FHotKey, *FConflictPrompter);
     if (accepted) {
-        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, QString::fromStdString(text));
+        const QString stored = QString::fromStdString(text);
+        if (FCurrent->text(TEntryList::colHotkey) == stored)
+            return;
+        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, stored);
         SetChanged(true);
     } else {
         FLoading = true;
@@ -581,6 +654,25 @@ void TfrmHotkeyEdit::ShowHotKey() {
     chkWin->setChecked(has("Win"));
     const QString key = QString::fromStdString(GetHotKeyKeyName(text));
     cboHotkey->setCurrentIndex(key.isEmpty() ? -1 : cboHotkey->findText(key, Qt::MatchFixedString));
+}
+
+// On desktops that keep hot keys in their own settings, what the desktop made of the entry's.
+void TfrmHotkeyEdit::ShowDesktopHotKey() {
+    QString text;
+    QString tip;
+    if (FHotKeys.LeftToDesktopSettings()) {
+        text = tr("This desktop leaves hot keys to its own settings");
+        tip = tr("Bind \"quorvane --activate N\" to a key in the desktop's keyboard settings; "
+                 "N is the command's number, as \"quorvane --commands\" lists them.");
+    } else if (FCurrent) {
+        const auto trigger = FHotKeys.DesktopTrigger(TEntryList::Entry(FCurrent).Description);
+        if (trigger && trigger->empty())
+            text = tr("Not bound by the desktop");
+        else if (trigger)
+            text = tr("Desktop hot key: %1").arg(QString::fromStdString(*trigger));
+    }
+    lblDesktopHotkey->setText(text);
+    lblDesktopHotkey->setToolTip(tip);
 }
 
 void TfrmHotkeyEdit::SetChanged(bool value) {

@@ -4,6 +4,7 @@
 #include "commandexecution.h"
 #include "commandlist.h"
 #include "filestore.h"
+#include "filewatcher.h"
 #include "helpviewer.h"
 #include "hotkeyconflict.h"
 #include "hotkeyentry.h"
@@ -53,6 +54,7 @@ struct TfrmHotkeyEditServices {
 };
 
 enum class TSaveAnswer { Yes, No, Cancel };
+enum class TReloadAnswer { Reload, KeepMine };
 
 // The editor's own questions and reports, answered by the user in message boxes.
 class TEditorPrompter {
@@ -61,6 +63,9 @@ public:
     // Unapplied edits at a close: save, discard or stay.
     virtual TSaveAnswer AskSaveChanges() = 0;
     virtual void ReportSaveFailed(const std::string& fileName, const std::string& error) = 0;
+    // The definition file changed on disk while edits are unapplied: take the file, or keep
+    // the edits to write over it at the next Apply.
+    virtual TReloadAnswer AskReloadChanged(const std::string& fileName) = 0;
 };
 
 class TEditorMessageBoxes : public TEditorPrompter {
@@ -68,6 +73,7 @@ public:
     explicit TEditorMessageBoxes(QWidget* owner) : FOwner(owner) {}
     TSaveAnswer AskSaveChanges() override;
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override;
+    TReloadAnswer AskReloadChanged(const std::string& fileName) override;
 
 private:
     QWidget* FOwner;
@@ -106,6 +112,9 @@ public:
     void Exit();
     // Logout, kill or Ctrl+C: ends the program as Exit does, without asking.
     void Terminate();
+    // Reads the definition and INI files again, as when they change on disk (SIGHUP); the
+    // definition file once no dialog is open.
+    void ReloadFiles();
     bool ExitRequested() const { return FExitRequested; }
 
     const TCommandList& Commands() const { return FCommands; }
@@ -148,12 +157,19 @@ private:
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();
+    // Follows the files when another program changes them.
+    void WatchFiles(const std::string& iniFile);
+    void FileChanged(const QString& fileName);
+    void RequestReload();
+    // Unapplied edits are dropped only when the user says so.
+    void ReloadWhenNoDialog();
 
     void lvwHotkeysClick();
     void ShowEntry();
     void UpdateTargetControls();
     void ComposeHotKey();
     void ShowHotKey();
+    void ShowDesktopHotKey();
     void SetChanged(bool value);
     void edtDescriptionChange(const QString& text);
     void edtCommandLineChange(const QString& text);
@@ -178,6 +194,10 @@ private:
     TCommandList FCommands;
     TCommandExecution FExecution;
     TFileStore& FFiles;
+    TFileWatcher FFileWatcher;
+    QString FIniFile;
+    bool FReloadPending = false;
+    THotKeyService& FHotKeys;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;
@@ -208,5 +228,6 @@ private:
     QComboBox* cboHotkey;
     QCheckBox* chkActive;
     QCheckBox* chkShowIcon;
+    QLabel* lblDesktopHotkey;
     QFileDialog* opdOpenFile;
 };

@@ -53,33 +53,45 @@ bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
     return false;
 }
 
+// The messages type into the user's windows, raise them and run commands: no other user may
+// send them.
+bool TInstanceService::CallerAllowed() {
+    if (!calledFromDBus())
+        return true;
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == getuid())
+        return true;
+    qCWarning(lcInstance) << "refused a message from" << message().service() << "of another user";
+    sendErrorReply(QDBusError::AccessDenied, "Only the user running Quorvane may send it messages");
+    return false;
+}
+
+int TInstanceService::Activate(int index) {
+    if (!CallerAllowed())
+        return -1;
+    return FActivate && FActivate(index) ? 0 : -1;
+}
+
 int TInstanceService::SendMessage(uint msg, uint wParam, int lParam) {
-    // The messages type into the user's windows and raise them: no other user may send them.
-    if (calledFromDBus()) {
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != getuid()) {
-            qCWarning(lcInstance) << "refused a message from" << message().service()
-                                  << "of another user";
-            sendErrorReply(QDBusError::AccessDenied,
-                           "Only the user running Quorvane may send it messages");
-            return -1;
-        }
-    }
+    if (!CallerAllowed())
+        return -1;
     TMessage message{msg, wParam, lParam, -1};
     if (FProcedure)
         FProcedure(message);
     return message.Result;
 }
 
-TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
-                                   std::uint32_t wParam, std::int32_t lParam) {
+namespace {
+
+TInstanceReply CallInstance(QDBusConnection connection, const QString& method,
+                            const QVariantList& arguments) {
     if (!connection.isConnected())
         return {TInstanceReply::TStatus::Failed, -1,
                 "no session bus: " + connection.lastError().message()};
     QDBusMessage call = QDBusMessage::createMethodCall(InstanceServiceName, InstanceObjectPath,
-                                                       InstanceInterfaceName, "SendMessage");
+                                                       InstanceInterfaceName, method);
     call.setAutoStartService(false);
-    call << uint{msg} << uint{wParam} << int{lParam};
+    call.setArguments(arguments);
     const QDBusReply<int> reply = connection.call(call, QDBus::Block, ReplyTimeoutMs);
     if (reply.isValid())
         return {TInstanceReply::TStatus::Answered, reply.value(), {}};
@@ -88,4 +100,16 @@ TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg
         reply.error().name() == "org.freedesktop.DBus.Error.NameHasNoOwner")
         return {TInstanceReply::TStatus::NoInstance, -1, {}};
     return {TInstanceReply::TStatus::Failed, -1, reply.error().message()};
+}
+
+} // namespace
+
+TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
+                                   std::uint32_t wParam, std::int32_t lParam) {
+    return CallInstance(std::move(connection), "SendMessage",
+                        {uint{msg}, uint{wParam}, int{lParam}});
+}
+
+TInstanceReply ActivateInstanceCommand(QDBusConnection connection, std::int32_t index) {
+    return CallInstance(std::move(connection), "Activate", {int{index}});
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The running instance is the owner of this name on the session bus; its main window's
@@ -35,13 +36,20 @@ public:
     TInstanceClaim Claim(QString& error);
     // Exports the object; calls go to the procedure from then on.
     bool Serve(TWindowProcedure procedure, QString& error);
+    // What Activate does: carry out a command as its hot key would; false for no such command.
+    void ServeActivate(std::function<bool(int index)> activate) { FActivate = std::move(activate); }
 
 public slots:
     int SendMessage(uint msg, uint wParam, int lParam);
+    // 0 when the command ran, -1 when index is no command.
+    int Activate(int index);
 
 private:
+    bool CallerAllowed();
+
     QDBusConnection FConnection;
     TWindowProcedure FProcedure;
+    std::function<bool(int)> FActivate;
     bool FOwner = false;
 };
 
@@ -54,3 +62,5 @@ struct TInstanceReply {
 // Calls SendMessage on the running instance and waits for its answer.
 TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
                                    std::uint32_t wParam, std::int32_t lParam);
+// Calls Activate on the running instance and waits for its answer.
+TInstanceReply ActivateInstanceCommand(QDBusConnection connection, std::int32_t index);

@@ -1,14 +1,8 @@
 #include "traymenu.h"
 
+#include "storedtext.h"
+
 #include <QAction>
-
-namespace {
-
-QString FromText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     setObjectName("ppmTrayMenu");
@@ -30,12 +24,13 @@ TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     connect(mnuExit, &QAction::triggered, this, &TTrayMenu::ExitClicked);
     connect(mnuHotKeys, &QMenu::triggered, this,
             [this](QAction* item) { emit HotKeyItemClicked(item->data().toInt()); });
+    connect(mnuHotKeys, &QMenu::aboutToShow, this, &TTrayMenu::MakeHotKeyItems);
     // Empty until the first activation pass fills it.
     SetHotKeyItemsVisible(false);
 }
 
 QAction* TTrayMenu::AddItem(const char* name, std::string_view caption) {
-    QAction* item = addAction(FromText(caption));
+    QAction* item = addAction(StoredText(caption));
     item->setObjectName(name);
     return item;
 }
@@ -47,27 +42,39 @@ QAction* TTrayMenu::AddSeparator(const char* name) {
 }
 
 void TTrayMenu::SetEditCaption(const std::string& caption) {
-    mnuEdit->setText(FromText(caption));
+    mnuEdit->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetAboutCaption(const std::string& caption) {
-    mnuAbout->setText(FromText(caption));
+    mnuAbout->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetHelpCaption(const std::string& caption) {
-    mnuHelp->setText(FromText(caption));
+    mnuHelp->setText(StoredText(caption));
 }
 
 void TTrayMenu::ClearHotKeyItems() {
     mnuHotKeys->clear();
+    FHotKeyItems.clear();
+    FHotKeyItemsMade = true;
 }
 
 void TTrayMenu::AddHotKeyItem(const std::string& caption, int tag) {
-    mnuHotKeys->addAction(FromText(caption))->setData(tag);
+    FHotKeyItems.push_back({StoredText(caption), tag});
+    FHotKeyItemsMade = false;
 }
 
 int TTrayMenu::HotKeyItemCount() const {
-    return static_cast<int>(mnuHotKeys->actions().size());
+    return static_cast<int>(FHotKeyItems.size());
+}
+
+void TTrayMenu::MakeHotKeyItems() {
+    if (FHotKeyItemsMade)
+        return;
+    mnuHotKeys->clear();
+    for (const auto& [caption, tag] : FHotKeyItems)
+        mnuHotKeys->addAction(caption)->setData(tag);
+    FHotKeyItemsMade = true;
 }
 
 void TTrayMenu::SetHotKeyItemsVisible(bool visible) {

@@ -3,6 +3,9 @@
 #include "activationmenu.h"
 
 #include <QMenu>
+#include <QString>
+
+#include <vector>
 
 class QAction;
 
@@ -31,6 +34,13 @@ signals:
     void HotKeyItemClicked(int tag);
 
 private:
+    struct THotKeyItem {
+        QString Caption;
+        int Tag;
+    };
+    // Each added menu action costs time in proportion to the actions already there, so the
+    // items are made only when the submenu opens, not by every activation pass.
+    void MakeHotKeyItems();
     QAction* AddItem(const char* name, std::string_view caption);
     QAction* AddSeparator(const char* name);
 
@@ -39,4 +49,6 @@ private:
     QAction* mnuEdit;
     QAction* mnuSeparator1;
     QMenu* mnuHotKeys;
+    std::vector<THotKeyItem> FHotKeyItems;
+    bool FHotKeyItemsMade = true; // the submenu's actions are FHotKeyItems
 };

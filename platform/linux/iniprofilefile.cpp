@@ -1,11 +1,9 @@
 #include "iniprofilefile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
-#include <system_error>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -95,8 +93,10 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 } // namespace
 
-std::string ReadProfileString(std::string_view text, std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t size) {
+namespace {
+
+std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
+                                            std::string_view key) {
     bool inSection = false;
     for (const auto& line : SplitLines(WithoutByteOrderMark(text))) {
         if (const auto name = SectionName(line.Content)) {
@@ -106,9 +106,17 @@ std::string ReadProfileString(std::string_view text, std::string_view section, s
         if (!inSection)
             continue;
         if (const auto pair = KeyValue(line.Content); pair && SameText(pair->Key, key))
-            return CutToBuffer(Unquote(pair->Value), size);
+            return std::string(Unquote(pair->Value));
     }
-    return CutToBuffer(defaultValue, size);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ReadProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::size_t size) {
+    const auto value = FindProfileValue(text, section, key);
+    return CutToBuffer(value ? std::string_view(*value) : defaultValue, size);
 }
 
 std::string WriteProfileString(std::string_view text, std::string_view section,
@@ -176,32 +184,45 @@ std::string WriteProfileString(std::string_view text, std::string_view section,
 
 TIniProfileFile::TIniProfileFile(TFileStore& store) : FStore(store) {}
 
-namespace {
-
-// A missing file reads as empty text; nullopt when the file is there but cannot be read.
-std::optional<std::string> ReadText(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(fileName, error).type() ==
-            std::filesystem::file_type::not_found)
-            return std::string();
-        return std::nullopt;
+const std::string* TIniProfileFile::ReadText(const std::string& fileName) {
+    static const std::string Missing;
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0) {
+        FCached.reset();
+        return errno == ENOENT ? &Missing : nullptr;
     }
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return text;
+    const TFileStamp stamp{status.st_dev,         status.st_ino,          status.st_size,
+                           status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+                           status.st_ctim.tv_nsec};
+    if (FCached && FCached->FileName == fileName && FCached->Stamp == stamp)
+        return &FCached->Text;
+    FCached.reset();
+    auto contents = FStore.Read(fileName, MaxProfileFileSize);
+    if (contents.Status == TReadStatus::Missing)
+        return &Missing;
+    if (contents.Status != TReadStatus::Read)
+        return nullptr;
+    // A file changed while it was read has another stamp by now, so it is read again next time.
+    FCached = TCachedFile{fileName, stamp, std::move(contents.Bytes), {}};
+    return &FCached->Text;
 }
-
-} // namespace
 
 std::string TIniProfileFile::GetPrivateProfileString(std::string_view section, std::string_view key,
                                                      std::string_view defaultValue,
                                                      std::size_t size,
                                                      const std::string& fileName) {
-    return ReadProfileString(ReadText(fileName).value_or(std::string()), section, key, defaultValue,
-                             size);
+    const std::string* text = ReadText(fileName);
+    if (!text || !FCached)
+        return CutToBuffer(defaultValue, size);
+    // The same file asked for the same key: the answer of the last search.
+    std::string lookup = std::string(section) + '\n' + std::string(key);
+    std::ranges::transform(lookup, lookup.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    auto found = FCached->Values.find(lookup);
+    if (found == FCached->Values.end())
+        found = FCached->Values.emplace(lookup, FindProfileValue(*text, section, key)).first;
+    return CutToBuffer(found->second ? std::string_view(*found->second) : defaultValue, size);
 }
 
 TFileResult TIniProfileFile::WritePrivateProfileString(std::string_view section,
@@ -211,8 +232,10 @@ TFileResult TIniProfileFile::WritePrivateProfileString(std::string_view section,
     if (value.find_first_of("\r\n") != std::string_view::npos)
         return {false, "a profile value cannot hold a line break"};
     // Rewriting a file that could not be read would lose its other lines.
-    const auto text = ReadText(fileName);
+    const std::string* text = ReadText(fileName);
     if (!text)
         return {false, fileName + ": cannot be read"};
-    return FStore.Replace(fileName, WriteProfileString(*text, section, key, value));
+    const std::string rewritten = WriteProfileString(*text, section, key, value);
+    FCached.reset();
+    return FStore.Replace(fileName, rewritten);
 }

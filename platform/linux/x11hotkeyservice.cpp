@@ -74,16 +74,34 @@ TX11HotKeyService::~TX11HotKeyService() {
     if (!FConnection || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    for (TRegistration& registration : FRegistrations)
+    for (auto& [key, registration] : FRegistrations)
         Ungrab(registration);
     xcb_flush(FConnection);
 }
 
+void TX11HotKeyService::Take(TRegistration& registration) {
+    if (registration.VirtualKey == 0)
+        return;
+    FTakenKeysyms.insert(KeysymKey(registration.Modifiers, registration.Keysym));
+    for (const TGrab& grab : registration.Wanted)
+        FTakenGrabs.emplace(GrabKey(grab), &registration);
+}
+
+void TX11HotKeyService::Release(const TRegistration& registration) {
+    if (registration.VirtualKey == 0)
+        return;
+    FTakenKeysyms.erase(KeysymKey(registration.Modifiers, registration.Keysym));
+    for (const TGrab& grab : registration.Wanted)
+        FTakenGrabs.erase(GrabKey(grab));
+}
+
 void TX11HotKeyService::ReadKeyboardMap() {
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection));
+    FKeycodesOfKeysym.clear();
 
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
+    std::uint16_t numLock = 0;
     TXcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         FConnection, xcb_get_modifier_mapping(FConnection), nullptr));
     if (map) {
@@ -101,8 +119,11 @@ void TX11HotKeyService::ReadKeyboardMap() {
                                                                k) != lockKeys.end();
                                 });
                 // A lock on a hot key modifier bit would change what the hot key means.
-                if (holds && !(mask & HotKeyModifierMask) &&
-                    std::find(locks.begin(), locks.end(), mask) == locks.end())
+                if (!holds || (mask & HotKeyModifierMask))
+                    continue;
+                if (keysym == XKB_KEY_Num_Lock)
+                    numLock = mask;
+                if (std::find(locks.begin(), locks.end(), mask) == locks.end())
                     locks.push_back(mask);
             }
         }
@@ -110,9 +131,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
         qCWarning(lcHotKeys,
                   "Could not read the modifier map; hot keys may not fire with NumLock on");
     }
-    FLockMask = 0;
-    for (std::uint16_t lock : locks)
-        FLockMask |= lock;
+    FNumLockMask = numLock;
     FLockVariants.clear();
     for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
         std::uint16_t variant = 0;
@@ -124,15 +143,43 @@ void TX11HotKeyService::ReadKeyboardMap() {
 }
 
 std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) const {
-    std::vector<std::uint8_t> result;
     if (!FKeySymbols || keysym == 0)
-        return result;
+        return {};
+    // Each lookup searches the whole map, and an activation pass asks once per entry.
+    const auto [known, added] = FKeycodesOfKeysym.try_emplace(keysym);
+    if (!added)
+        return known->second;
     // Every keycode with the keysym at any level or group.
+    std::vector<std::uint8_t>& result = known->second;
     TXcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(FKeySymbols.get(), keysym));
     for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
         if (std::find(result.begin(), result.end(), *k) == result.end())
             result.push_back(*k);
     return result;
+}
+
+// Every lock variant, or the hot key stops firing while NumLock or CapsLock is on; but the
+// keypad follows NumLock: its digits count only with NumLock on, and with it off the same keys
+// are Home, End, the arrows and the rest.
+std::vector<TX11HotKeyService::TGrab>
+TX11HotKeyService::GrabsOf(const TRegistration& registration) const {
+    std::vector<TGrab> grabs;
+    auto add = [&](std::uint32_t keysym, auto numLockAllows) {
+        for (std::uint8_t keycode : KeycodesOf(keysym))
+            for (std::uint16_t variant : FLockVariants) {
+                const TGrab grab{keycode,
+                                 static_cast<std::uint16_t>(registration.Modifiers | variant)};
+                if (numLockAllows((variant & FNumLockMask) != 0) &&
+                    std::find(grabs.begin(), grabs.end(), grab) == grabs.end())
+                    grabs.push_back(grab);
+            }
+    };
+    if (FollowsNumLock(registration.VirtualKey))
+        add(registration.Keysym, [](bool numLock) { return numLock; });
+    else
+        add(registration.Keysym, [](bool) { return true; });
+    add(KeypadKeysymOfVirtualKey(registration.VirtualKey), [](bool numLock) { return !numLock; });
+    return grabs;
 }
 
 bool TX11HotKeyService::Grab(TRegistration& registration) {
@@ -141,15 +188,10 @@ bool TX11HotKeyService::Grab(TRegistration& registration) {
         xcb_void_cookie_t Cookie;
     };
     std::vector<TAttempt> attempts;
-    // Every lock variant, or the hot key stops firing while NumLock or CapsLock is on.
-    for (std::uint8_t keycode : registration.Keycodes) {
-        for (std::uint16_t variant : FLockVariants) {
-            const auto modifiers = static_cast<std::uint16_t>(registration.Modifiers | variant);
-            attempts.push_back({{keycode, modifiers},
-                                xcb_grab_key_checked(FConnection, 0, FRoot, modifiers, keycode,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-        }
-    }
+    for (const TGrab& grab : registration.Wanted)
+        attempts.push_back(
+            {grab, xcb_grab_key_checked(FConnection, 0, FRoot, grab.Modifiers, grab.Keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
     bool refused = false;
     for (const TAttempt& attempt : attempts) {
         TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
@@ -183,35 +225,29 @@ bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned mo
         window, id, modifiers, virtualKey, KeysymOfVirtualKey(virtualKey), XModifiersOf(modifiers),
         {},     {}};
     if (virtualKey == 0) {
-        FRegistrations.push_back(std::move(registration));
+        FRegistrations.emplace(std::pair(window, id), std::move(registration));
         return true;
     }
     if (registration.Keysym == 0)
         return false;
-    registration.Keycodes = KeycodesOf(registration.Keysym);
+    registration.Wanted = GrabsOf(registration);
+    // Looked up, not searched for: an activation pass asks this once per entry.
     const bool heldHere =
-        std::any_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& other) {
-            if (other.VirtualKey == 0 || other.Modifiers != registration.Modifiers)
-                return false;
-            return other.Keysym == registration.Keysym ||
-                   std::any_of(other.Keycodes.begin(), other.Keycodes.end(), [&](std::uint8_t k) {
-                       return std::find(registration.Keycodes.begin(), registration.Keycodes.end(),
-                                        k) != registration.Keycodes.end();
-                   });
-        });
+        FTakenKeysyms.contains(KeysymKey(registration.Modifiers, registration.Keysym)) ||
+        std::any_of(registration.Wanted.begin(), registration.Wanted.end(),
+                    [&](const TGrab& grab) { return FTakenGrabs.contains(GrabKey(grab)); });
     if (heldHere || !Grab(registration))
         return false;
-    FRegistrations.push_back(std::move(registration));
+    Take(FRegistrations.emplace(std::pair(window, id), std::move(registration))->second);
     return true;
 }
 
 bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
-    auto found =
-        std::find_if(FRegistrations.begin(), FRegistrations.end(),
-                     [&](const TRegistration& r) { return r.Window == window && r.Id == id; });
+    const auto found = FRegistrations.find(std::pair(window, id));
     if (found == FRegistrations.end())
         return false;
-    Ungrab(*found);
+    Ungrab(found->second);
+    Release(found->second);
     FRegistrations.erase(found);
     return true;
 }
@@ -243,13 +279,10 @@ bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mes
 }
 
 bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time) {
-    const auto modifiers = static_cast<std::uint16_t>(state & 0xFF & ~FLockMask);
-    auto found =
-        std::find_if(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
-            return r.VirtualKey != 0 && r.Modifiers == modifiers &&
-                   std::find(r.Keycodes.begin(), r.Keycodes.end(), keycode) != r.Keycodes.end();
-        });
-    if (found == FRegistrations.end())
+    // The lock bits count too: a keypad key is another hot key with NumLock on than off.
+    const auto found =
+        FTakenGrabs.find(GrabKey({keycode, static_cast<std::uint16_t>(state & 0xFF)}));
+    if (found == FTakenGrabs.end())
         return false;
     // The server repeats a held key as a release and a press of the same time. Detectable
     // auto-repeat would drop the releases, but it is a setting of the whole connection, and Qt
@@ -259,9 +292,11 @@ bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, st
     FHeld.insert(keycode);
     if (repeat)
         return true;
+    const TRegistration& registration = *found->second;
     const auto lParam =
-        static_cast<std::int32_t>(found->Flags | (unsigned(found->VirtualKey) << 16));
-    FWindows.PostMessage(found->Window, WM_HOTKEY, static_cast<std::uint32_t>(found->Id), lParam);
+        static_cast<std::int32_t>(registration.Flags | (unsigned(registration.VirtualKey) << 16));
+    FWindows.PostMessage(registration.Window, WM_HOTKEY,
+                         static_cast<std::uint32_t>(registration.Id), lParam);
     return true;
 }
 
@@ -287,20 +322,24 @@ void TX11HotKeyService::Regrab() {
     // through a needless ungrab.
     const bool unchanged =
         FLockVariants == oldLocks &&
-        std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const TRegistration& r) {
-            return r.VirtualKey == 0 || KeycodesOf(r.Keysym) == r.Keycodes;
+        std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const auto& item) {
+            const TRegistration& r = item.second;
+            return r.VirtualKey == 0 || GrabsOf(r) == r.Wanted;
         });
     if (unchanged)
         return;
     // Keycodes may stand for other keys now.
     FHeld.clear();
     FReleaseTime.clear();
-    for (TRegistration& registration : FRegistrations)
+    FTakenGrabs.clear();
+    FTakenKeysyms.clear();
+    for (auto& [key, registration] : FRegistrations)
         Ungrab(registration);
-    for (TRegistration& registration : FRegistrations) {
+    for (auto& [key, registration] : FRegistrations) {
         if (registration.VirtualKey == 0)
             continue;
-        registration.Keycodes = KeycodesOf(registration.Keysym);
+        registration.Wanted = GrabsOf(registration);
+        Take(registration);
         if (!Grab(registration))
             qCWarning(lcHotKeys,
                       "After a keyboard map change, another program holds a hot key "

@@ -16,11 +16,15 @@ TXbelRecentDocuments::TXbelRecentDocuments(std::string fileName, TFileStore& sto
     : FFileName(std::move(fileName)), FStore(store) {}
 
 TFileResult TXbelRecentDocuments::ClearRecentDocuments() {
+    // Through links: a list linked to /dev/null, or to nothing, is the user's way of keeping
+    // none, and there is nothing to clear.
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(FFileName, error);
+    const auto status = std::filesystem::status(FFileName, error);
     if (status.type() == std::filesystem::file_type::not_found)
         return {};
     if (error)
         return {false, FFileName + ": " + error.message()};
+    if (status.type() != std::filesystem::file_type::regular)
+        return {};
     return FStore.Replace(FFileName, EmptyXbelList);
 }

@@ -11,7 +11,8 @@
 class TXbelRecentDocuments : public TRecentDocuments {
 public:
     TXbelRecentDocuments(std::string fileName, TFileStore& store);
-    // Rewrites the list with no bookmarks; a missing list stays missing.
+    // Rewrites the list with no bookmarks; a missing list stays missing, and a link to what is
+    // not a regular file stays as it is.
     TFileResult ClearRecentDocuments() override;
 
 private:

@@ -55,6 +55,43 @@ check "bad import writes nothing" cmp "$work/example.def" "$work/kept.def"
 check "import into a missing folder fails" [ $? -ne 0 ]
 check "and says why" grep -q 'No such file or directory' "$work/nofolder.err"
 
+# Odd files in the place of a definition file: refused at once, never read without end.
+mkfifo "$work/fifo.def"
+ln -s /dev/zero "$work/zero.def"
+mkdir "$work/folder.def"
+for odd in fifo zero folder; do
+    timeout 10 "$quorvane" --list "$work/$odd.def" >/dev/null 2>"$work/$odd.err"
+    check "list refuses the $odd" [ $? -eq 1 ]
+    check "and says why" grep -Eq "$odd.def: (not a regular file|Is a directory)" "$work/$odd.err"
+done
+truncate -s 65M "$work/huge.def"
+timeout 10 "$quorvane" --list "$work/huge.def" >/dev/null 2>"$work/huge.err"
+check "list refuses a file over 64 MiB" [ $? -eq 1 ]
+check "and says why" grep -q 'larger than the 67108864 bytes allowed' "$work/huge.err"
+
+# A definition file kept as a link into a dotfiles folder stays a link.
+mkdir "$work/dotfiles"
+cp "$work/example.def" "$work/dotfiles/q.def"
+ln -s dotfiles/q.def "$work/linked.def"
+"$quorvane" --import "$work/escaped.tsv" "$work/linked.def"
+check "import through a link succeeds" [ $? -eq 0 ]
+check "the link is still a link" [ -L "$work/linked.def" ]
+check "and the file it names has the entries" cmp "$work/escaped.def" "$work/dotfiles/q.def"
+
+# A read-only file is not replaced, even though its folder is writable (as an ordinary user:
+# root writes anything).
+cp "$work/example.def" "$work/readonly.def"
+chmod 444 "$work/readonly.def"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 777 "$work"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+"${as_user[@]}" "$quorvane" --import "$work/list.tsv" "$work/readonly.def" 2>"$work/readonly.err"
+check "import onto a read-only file fails" [ $? -ne 0 ]
+check "with the system's message" grep -q 'Permission denied' "$work/readonly.err"
+check "and the file is as it was" cmp "$work/example.def" "$work/readonly.def"
+
 "$quorvane" --frobnicate 2>/dev/null
 check "unknown option exits non-zero" [ $? -ne 0 ]
 

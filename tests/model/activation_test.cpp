@@ -1,10 +1,9 @@
 #include "activation.h"
+#include "fakefilestore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,24 +102,13 @@ std::uint8_t KeyCodeOf(const std::string& keyName) {
 
 class ActivationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "activation_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-        FileName = (Dir / "quorvane.def").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
-
-    void WriteFile(const std::string& bytes) {
-        std::ofstream(FileName, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    void WriteFile(const std::string& bytes) { Files.Files[FileName] = bytes; }
     TActivationResult Activate(const std::vector<THotKeyEntry>& entries) {
         WriteFile(EncodeDefinitionFile(entries));
         return Activate();
     }
     TActivationResult Activate() {
-        return ActivateDefinitions(FileName, Commands, Registrar, Menu);
+        return ActivateDefinitions(FileName, Files, Commands, Registrar, Menu);
     }
     std::vector<std::string> CommandTexts() const {
         std::vector<std::string> texts;
@@ -129,8 +117,8 @@ protected:
         return texts;
     }
 
-    std::filesystem::path Dir;
-    std::string FileName;
+    TFakeFileStore Files;
+    const std::string FileName = "/home/user/quorvane.def";
     TCommandList Commands;
     TRecordingRegistrar Registrar;
     TRecordingMenu Menu;
@@ -376,9 +364,9 @@ TEST_F(ActivationTest, FileThatCannotBeOpenedChangesOnlyTheVisibility) {
         Registrar.ClearEntries(); // the editor's first change empties the registrar
         Menu.Visible = false;
         Menu.Calls.clear();
-        std::filesystem::remove(FileName);
+        Files.Files.erase(FileName);
         if (!deleted)
-            std::filesystem::create_directory(FileName);
+            WriteFile(std::string(MaxDefinitionFileSize + 1, '\0'));
 
         const auto result = Activate();
         EXPECT_EQ(result.Load.Status, deleted ? TLoadStatus::Missing : TLoadStatus::NotOpened);
@@ -388,7 +376,6 @@ TEST_F(ActivationTest, FileThatCannotBeOpenedChangesOnlyTheVisibility) {
         EXPECT_EQ(Menu.Items, (std::vector<TMenuItem>{{"A\tCtrl+A", 0}}));
         EXPECT_EQ(Menu.Edit, "&Edit quorvane...\tCtrl+E");
         EXPECT_EQ(Menu.Calls, std::vector<std::string>{"show"});
-        std::filesystem::remove(FileName);
     }
 }
 

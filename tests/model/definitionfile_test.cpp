@@ -1,10 +1,7 @@
 #include "definitionfile.h"
+#include "fakefilestore.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -32,18 +29,6 @@ const std::vector<THotKeyEntry> WorkedEntries = {
 std::string FileWithRecord(const std::string& record) {
     return Header + Bytes({0x01}) + record + Bytes({0x00});
 }
-
-class TRecordingStore : public TFileStore {
-public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
-        Path = path;
-        Written = bytes;
-        return Result;
-    }
-    std::string Path;
-    std::string Written;
-    TFileResult Result;
-};
 
 } // namespace
 
@@ -191,30 +176,33 @@ TEST(DefinitionFile, DamageStopsReadingWithTheEntriesBefore) {
     }
 }
 
-TEST(DefinitionFile, LoadLeavesTheListAloneWhenTheFileIsMissing) {
-    std::vector<THotKeyEntry> entries = {{"kept", "", "", "", "No"}};
-    const auto result = LoadDefinitionFile("/nonexistent/quorvane.def", entries);
-    EXPECT_EQ(result.Status, TLoadStatus::Missing);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Description, "kept");
+TEST(DefinitionFile, LoadLeavesTheListAloneWhenTheFileIsMissingOrNotReadable) {
+    TFakeFileStore files;
+    files.Files["/x/big.def"] = std::string(MaxDefinitionFileSize + 1, '\0');
+    const struct {
+        const char* path;
+        TLoadStatus status;
+    } cases[] = {{"/x/none.def", TLoadStatus::Missing}, {"/x/big.def", TLoadStatus::NotOpened}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<THotKeyEntry> entries = {{"kept", "", "", "", "No"}};
+        const auto result = LoadDefinitionFile(c.path, entries, files);
+        EXPECT_EQ(result.Status, c.status);
+        EXPECT_FALSE(result.Error.empty());
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Description, "kept");
+    }
 }
 
-TEST(DefinitionFile, LoadReadsAFileFromDisk) {
-    const auto path = std::filesystem::temp_directory_path() / "quorvane-load-test.def";
-    std::ofstream(path, std::ios::binary) << WorkedExample;
-    std::vector<THotKeyEntry> entries;
-    EXPECT_EQ(LoadDefinitionFile(path.string(), entries).Status, TLoadStatus::Loaded);
-    EXPECT_EQ(entries, WorkedEntries);
-    std::filesystem::remove(path);
-}
-
-TEST(DefinitionFile, SaveHandsTheBytesToTheStoreAndReportsItsResult) {
-    TRecordingStore store;
+TEST(DefinitionFile, SaveHandsTheBytesToTheStoreAndLoadReadsThemBack) {
+    TFakeFileStore store;
     EXPECT_TRUE(SaveDefinitionFile("/x/q.def", WorkedEntries, store).Ok);
-    EXPECT_EQ(store.Path, "/x/q.def");
-    EXPECT_EQ(store.Written, WorkedExample);
+    EXPECT_EQ(store.Files["/x/q.def"], WorkedExample);
+    std::vector<THotKeyEntry> entries;
+    EXPECT_EQ(LoadDefinitionFile("/x/q.def", entries, store).Status, TLoadStatus::Loaded);
+    EXPECT_EQ(entries, WorkedEntries);
 
-    store.Result = {false, "/x/q.def: No space left on device"};
+    store.ReplaceResult = {false, "/x/q.def: No space left on device"};
     const auto failed = SaveDefinitionFile("/x/q.def", WorkedEntries, store);
     EXPECT_FALSE(failed.Ok);
     EXPECT_EQ(failed.Error, "/x/q.def: No space left on device");

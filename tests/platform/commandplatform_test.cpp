@@ -3,12 +3,15 @@
 #include "iniprofilefile.h"
 #include "xbelrecentdocuments.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,6 +128,53 @@ TEST_F(IniProfileFileTest, ReadsAndWritesTheFile) {
             .Ok);
 }
 
+// Counts what reaches the disk.
+class TCountingStore : public TAtomicFileStore {
+public:
+    TFileContents Read(const std::string& path, std::size_t limit) override {
+        ++Reads;
+        return TAtomicFileStore::Read(path, limit);
+    }
+    int Reads = 0;
+};
+
+TEST_F(IniProfileFileTest, ReadsTheFileAgainOnlyWhenItChanged) {
+    TCountingStore store;
+    TIniProfileFile profile(store);
+    const auto ini = (Folder / "WinQuorvane.ini").string();
+    WriteFile(ini, "[Browser]\nPath=firefox\n");
+    for (int press = 0; press < 3; ++press)
+        EXPECT_EQ(profile.GetPrivateProfileString("Browser", "Path", "", 1024, ini), "firefox");
+    EXPECT_EQ(store.Reads, 1);
+
+    // Same size, rewritten in place: the file times tell.
+    WriteFile(ini, "[Browser]\nPath=opera22\n");
+    const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), later, 0), 0);
+    EXPECT_EQ(profile.GetPrivateProfileString("Browser", "Path", "", 1024, ini), "opera22");
+    EXPECT_EQ(store.Reads, 2);
+
+    ASSERT_TRUE(profile.WritePrivateProfileString("Browser", "Path", "lynx", ini).Ok);
+    EXPECT_EQ(profile.GetPrivateProfileString("Browser", "Path", "", 1024, ini), "lynx");
+    fs::remove(ini);
+    EXPECT_EQ(profile.GetPrivateProfileString("Browser", "Path", "gone", 1024, ini), "gone");
+}
+
+TEST_F(IniProfileFileTest, ANonRegularFileReadsAsDefaultsAndIsNotReplaced) {
+    TIniProfileFile profile(Store);
+    const auto fifo = Folder / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto toZero = Folder / "zero.ini";
+    fs::create_symlink("/dev/zero", toZero);
+    for (const auto& ini : {fifo, toZero, Folder}) {
+        SCOPED_TRACE(ini);
+        EXPECT_EQ(profile.GetPrivateProfileString("Browser", "Path", "none", 1024, ini), "none");
+        EXPECT_FALSE(profile.WritePrivateProfileString("Browser", "Path", "x", ini).Ok);
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(toZero));
+}
+
 using FreedesktopTrashTest = ScratchFolderTest;
 
 TEST_F(FreedesktopTrashTest, EmptiesFilesFoldersInfoAndSizes) {
@@ -165,6 +215,29 @@ TEST_F(XbelRecentDocumentsTest, ClearsTheListAndLeavesAMissingOneMissing) {
     fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(recent.ClearRecentDocuments().Ok);
     EXPECT_EQ(ReadFile(list), EmptyXbelList);
+    EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(XbelRecentDocumentsTest, AListKeptAsALinkStaysALink) {
+    const auto list = Folder / "recently-used.xbel";
+    TXbelRecentDocuments recent(list.string(), Store);
+
+    // Linked to /dev/null, the usual way to keep no list: nothing to clear, nothing made.
+    fs::create_symlink("/dev/null", list);
+    EXPECT_TRUE(recent.ClearRecentDocuments().Ok);
+    EXPECT_TRUE(fs::is_symlink(list));
+    EXPECT_EQ(fs::read_symlink(list), "/dev/null");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // Linked into a dotfiles folder: the file there is cleared.
+    fs::remove(list);
+    WriteFile(Folder / "dotfiles/recent.xbel", "<xbel><bookmark href=\"file:///a\"/></xbel>\n");
+    fs::permissions(Folder / "dotfiles/recent.xbel",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("dotfiles/recent.xbel", list);
+    EXPECT_TRUE(recent.ClearRecentDocuments().Ok);
+    EXPECT_TRUE(fs::is_symlink(list));
+    EXPECT_EQ(ReadFile(Folder / "dotfiles/recent.xbel"), EmptyXbelList);
     EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 

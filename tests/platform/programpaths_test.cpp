@@ -1,3 +1,4 @@
+#include "childoutput.h"
 #include "programpaths.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -69,26 +70,11 @@ TEST_F(ProgramPaths, AReadOnlyFolderOrAnUnknownProgramUsesThePerUserFolder) {
     fs::create_directories(Config);
     fs::permissions(Config, fs::perms::all);
     fs::permissions(Root, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string base = ChildOutput([&] {
         if (::setresuid(65534, 65534, 65534) != 0)
             ::_exit(1);
-        const std::string base = ProgramBasePathFor(program, Config);
-        [[maybe_unused]] auto written = ::write(channel[1], base.data(), base.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string base;
-    char buffer[512];
-    ssize_t count;
-    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        base.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return ProgramBasePathFor(program, Config);
+    });
     EXPECT_EQ(base, PerUser());
 }
 
@@ -110,3 +96,25 @@ TEST(UserConfigHome, TakesAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
 }
 
 } // namespace
+
+TEST(UserConfigHome, WithoutHomeTheUsersOwnFolderAndNeverASharedOne) {
+    // A child, so the environment of the other tests stays as it is.
+    const std::string report = ChildOutput([] {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::string report = UserConfigHome().string() + "\n";
+        // User nobody's home folder (/nonexistent) is not there: no home at all.
+        if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) == 0)
+            report += UserConfigHome().string() + "|" +
+                      ProgramBasePathFor("/usr/bin/quorvane", UserConfigHome()) + "\n";
+        return report;
+    });
+
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string own = (fs::path(user->pw_dir) / ".config").string();
+    if (::geteuid() == 0)
+        EXPECT_EQ(report, own + "\n|\n");
+    else
+        EXPECT_EQ(report, own + "\n");
+}

@@ -2,6 +2,7 @@
 // at 12 points and in a dark palette (and, run with QT_SCALE_FACTOR=2, at scale 2): every
 // caption whole and apart from its neighbours, every control named for assistive technology,
 // every text readable on its background. A picture of each window goes to the build folder.
+#include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
 #include "fakehotkeyservice.h"
@@ -40,8 +41,8 @@
 
 namespace {
 
-// Nothing here saves.
-class TNoFileStore : public TFileStore {
+// Reads the real files; nothing here saves.
+class TNoFileStore : public TAtomicFileStore {
 public:
     TFileResult Replace(const std::string&, std::string_view) override {
         return {false, "not saved in this test"};

@@ -189,9 +189,7 @@ protected:
     fs::path Filler() const { return Disk / "filler"; }
 
     std::string FileBytes() const {
-        std::string bytes;
-        ReadWholeFile(File(), bytes);
-        return bytes;
+        return TAtomicFileStore().Read(File(), MaxDefinitionFileSize).Bytes;
     }
     std::set<std::string> Listing() const {
         std::set<std::string> names;

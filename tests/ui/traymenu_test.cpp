@@ -1,13 +1,11 @@
 #include "activation.h"
+#include "fakefilestore.h"
 #include "traymenu.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <fstream>
 
 namespace {
 
@@ -25,8 +23,11 @@ THotKeyEntry Entry(std::string description, std::string action, std::string targ
             std::move(active)};
 }
 
+// The hot key submenu, with its items made as opening it makes them.
 QMenu* HotKeyMenu(TTrayMenu& menu) {
-    return menu.findChild<QMenu*>("mnuHotKeys");
+    auto* submenu = menu.findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow();
+    return submenu;
 }
 
 QAction* Item(TTrayMenu& menu, const char* name) {
@@ -40,11 +41,10 @@ class TrayMenuTest : public QObject {
 
 private:
     void Activate(TTrayMenu& menu, const std::vector<THotKeyEntry>& entries) {
-        const auto fileName = (FDir.path() + "/quorvane.def").toStdString();
-        std::ofstream(fileName, std::ios::binary | std::ios::trunc)
-            << EncodeDefinitionFile(entries);
+        TFakeFileStore files;
+        files.Files["quorvane.def"] = EncodeDefinitionFile(entries);
         TNullRegistrar registrar;
-        ActivateDefinitions(fileName, FCommands, registrar, menu);
+        ActivateDefinitions("quorvane.def", files, FCommands, registrar, menu);
     }
     void ClickItem(QMenu& menu, QAction* item) {
         menu.popup(QPoint(10, 10));
@@ -54,7 +54,6 @@ private:
         QTest::mouseClick(&menu, Qt::LeftButton, {}, where);
     }
 
-    QTemporaryDir FDir;
     TCommandList FCommands;
 
 private slots:

@@ -67,6 +67,37 @@ TEST_F(X11Program, HotKeyFromTheDefinitionFileRunsItsCommand) {
     EXPECT_EQ(Program->state(), QProcess::Running);
 }
 
+TEST_F(X11Program, AnImportWhileRunningIsFollowedAndSighupKeepsItRunning) {
+    Start();
+    const QString imported = Dir.filePath("imported");
+    const QString tsv = Dir.filePath("new.tsv");
+    QFile file(tsv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Description\tAction\tTarget\tHotkey\tActive\n"
+               "Imported\tExecute Program\ttouch " +
+               imported.toUtf8() + "\tCtrl+Alt+L\tYes\n");
+    file.close();
+    const TRun run = RunTool(Binary, {"--import", tsv});
+    ASSERT_EQ(run.Status, 0) << run.Errors.toStdString();
+
+    ASSERT_TRUE(WaitFor([&] {
+        return Xdotool({"key", "ctrl+alt+l"}) &&
+               WaitFor([&] { return QFile::exists(imported); }, 300);
+    }));
+    // The old file's hot key went with it.
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+k"}));
+    QThread::msleep(300);
+    EXPECT_FALSE(QFile::exists(Touched));
+
+    // SIGHUP reads the files again instead of ending the program.
+    ASSERT_TRUE(QFile::remove(imported));
+    ASSERT_EQ(::kill(static_cast<pid_t>(Program->processId()), SIGHUP), 0);
+    ASSERT_TRUE(WaitFor(InstanceAnswers));
+    EXPECT_EQ(Program->state(), QProcess::Running);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+l"}));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(imported); }));
+}
+
 TEST_F(X11Program, SecondStartEndsAtOnceAndTheRunningEditorShows) {
     Start();
     EXPECT_TRUE(VisibleEditor().isEmpty());
