@@ -5,7 +5,10 @@
 #include "entrytsv.h"
 #include "program.h"
 #include "programpaths.h"
+#include "programtranslation.h"
 #include "typecommand.h"
+
+#include <QCoreApplication>
 
 #include <iostream>
 #include <string>
@@ -14,32 +17,34 @@
 
 namespace {
 
-constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
-program; when it runs already, its editor comes to the front.
-
-  --show-editor        bring the running instance's editor to the front
-  --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window
-  --activate N         have the running instance carry out command N as if its hot
-                       key had been pressed; these three exit 0 when it acted, 1 when
-                       it ignored the request, 2 when none runs
-
-  --list [FILE]        print the entries of a definition file as tab-separated text
-  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
-                       into a definition file; nothing is written if a line is wrong
-  --commands [FILE]    activate a definition file without a desktop and print the
-                       commands (index, command, hot key) and the tray menu it gives
-  --type [--dry-run] KEYS
-                       type the keystroke string KEYS into the focused window and
-                       exit with its result code; --dry-run only prints the key events
-  --autostart on|off   start the tray program with the desktop session, or no longer
-  --help               show this help and exit
-  --version            show the version and exit
-
-FILE defaults to the program's own definition file, quorvane.def.
-QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
-)";
+// The help, and the help in the user's language when there is a translation.
+constexpr const char* Usage = QT_TRANSLATE_NOOP(
+    "quorvane",
+    "Usage: quorvane [OPTION]\n"
+    "System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray\n"
+    "program; when it runs already, its editor comes to the front.\n"
+    "\n"
+    "  --show-editor        bring the running instance's editor to the front\n"
+    "  --play-keys N        have the running instance type the target of command N (as\n"
+    "                       --commands numbers them) into the focused window\n"
+    "  --activate N         have the running instance carry out command N as if its hot\n"
+    "                       key had been pressed; these three exit 0 when it acted, 1 when\n"
+    "                       it ignored the request, 2 when none runs\n"
+    "\n"
+    "  --list [FILE]        print the entries of a definition file as tab-separated text\n"
+    "  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)\n"
+    "                       into a definition file; nothing is written if a line is wrong\n"
+    "  --commands [FILE]    activate a definition file without a desktop and print the\n"
+    "                       commands (index, command, hot key) and the tray menu it gives\n"
+    "  --type [--dry-run] KEYS\n"
+    "                       type the keystroke string KEYS into the focused window and\n"
+    "                       exit with its result code; --dry-run only prints the key events\n"
+    "  --autostart on|off   start the tray program with the desktop session, or no longer\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "FILE defaults to the program's own definition file, quorvane.def.\n"
+    "QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).\n");
 
 int Fail(const std::string& message) {
     std::cerr << "quorvane: " << message << '\n';
@@ -60,8 +65,14 @@ int ListEntries(const std::string& fileName) {
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
     if (result.Status == TLoadStatus::Damaged)
-        std::cerr << "quorvane: warning: " << fileName << " is damaged: reading stopped at byte "
-                  << result.Offset << " (" << result.Error << ")\n";
+        std::cerr << "quorvane: "
+                  << QCoreApplication::translate(
+                         "quorvane", "warning: %1 is damaged: reading stopped at byte %2 (%3)")
+                         .arg(QString::fromStdString(fileName))
+                         .arg(result.Offset)
+                         .arg(QString::fromStdString(result.Error))
+                         .toStdString()
+                  << "\n";
     return 0;
 }
 
@@ -76,7 +87,9 @@ int ImportEntries(const std::string& tsvName, const std::string& fileName) {
     if (!ParseEntriesTsv(text.Bytes, entries, error))
         return Fail(tsvName + ": " + error);
     if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
-        return Fail("cannot save " + saved.Error);
+        return Fail(QCoreApplication::translate("quorvane", "cannot save %1")
+                        .arg(QString::fromStdString(saved.Error))
+                        .toStdString());
     return 0;
 }
 
@@ -91,18 +104,22 @@ int main(int argc, char* argv[]) {
         return RunProgram(argc, argv);
     if (const int sent = RunInstanceCommand(argc, argv, args); sent >= 0)
         return sent;
+    if (const int typed =
+            option == "--type" ? RunTypeCommand(argc, argv, {args.begin() + 1, args.end()}) : -1;
+        typed >= 0)
+        return typed;
+
+    // The rest answers on the terminal alone, in the user's language.
+    QCoreApplication application(argc, argv);
+    InstallProgramTranslation(application);
     if (option == "--help" && operands == 0) {
-        std::cout << Usage;
+        std::cout << CommandLineText(Usage);
         return 0;
     }
     if (option == "--version" && operands == 0) {
         std::cout << "quorvane " QUORVANE_VERSION "\n";
         return 0;
     }
-    if (const int typed =
-            option == "--type" ? RunTypeCommand(argc, argv, {args.begin() + 1, args.end()}) : -1;
-        typed >= 0)
-        return typed;
     if (option == "--autostart")
         return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     const std::size_t fileOperand = option == "--import" ? 2 : 1;
@@ -120,7 +137,9 @@ int main(int argc, char* argv[]) {
     }
 
     std::cerr << "quorvane: "
-              << (option.empty() ? std::string("no option given") : "unknown use of " + option)
-              << "; try 'quorvane --help'\n";
+              << QCoreApplication::translate("quorvane", "unknown use of %1; try 'quorvane --help'")
+                     .arg(QString::fromStdString(option))
+                     .toStdString()
+              << '\n';
     return 2;
 }

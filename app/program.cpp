@@ -15,6 +15,7 @@
 #include "processlauncher.h"
 #include "programpaths.h"
 #include "programresources.h"
+#include "programtranslation.h"
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
@@ -117,8 +118,13 @@ std::uint32_t TickCount() {
 }
 
 void SayRunningAlone(const QString& why) {
-    std::cerr << "quorvane: no session bus (" << why.toStdString()
-              << "): single instance and the private messages are off\n";
+    std::cerr << "quorvane: "
+              << QCoreApplication::translate(
+                     "quorvane",
+                     "no session bus (%1): single instance and the private messages are off")
+                     .arg(why)
+                     .toStdString()
+              << '\n';
 }
 
 // QUORVANE_TRAY_LOG=FILE: every call to the tray is appended to FILE, for debugging the icon.
@@ -212,7 +218,11 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     if (typing.Player())
         SetPlaybackServices({&keyboard, typing.Player(), TickCount});
     else
-        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
+        std::cerr << "quorvane: "
+                  << QCoreApplication::translate("quorvane", "%1; keystrokes cannot be typed")
+                         .arg(QString::fromStdString(typing.Error()))
+                         .toStdString()
+                  << '\n';
 
     const std::string basePath = ProgramBasePath();
     if (basePath.empty()) {
@@ -241,7 +251,11 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     if (busAvailable) {
         QString error;
         if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
-            std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
+            std::cerr << "quorvane: "
+                      << QCoreApplication::translate("quorvane", "private messages are off: %1")
+                             .arg(error)
+                             .toStdString()
+                      << '\n';
     }
 
     const int status = application.exec();
@@ -265,6 +279,7 @@ int RunProgram(int& argc, char* argv[]) {
     {
         // The first question needs no display: a second start must make no window at all.
         QCoreApplication probe(argc, argv);
+        InstallProgramTranslation(probe);
         {
             auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, ProbeConnection);
             busAvailable = bus.isConnected();
@@ -282,6 +297,7 @@ int RunProgram(int& argc, char* argv[]) {
         return 1;
     }
     const auto application = StartApplication(argc, argv, backend.QtPlatform);
+    InstallProgramTranslation(*application);
     // The Wayland app id and the window class (X11 takes it from the application name) name the
     // desktop entry, which gives the program its name and icon in docks and task switchers.
     QGuiApplication::setDesktopFileName(DesktopEntry);
@@ -313,6 +329,7 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
+    InstallProgramTranslation(application);
     const auto reply =
         activate ? ActivateInstanceCommand(QDBusConnection::sessionBus(), lParam)
                  : SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
@@ -321,17 +338,30 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
         if (reply.Result == 0)
             return 0;
         if (activate)
-            std::cerr << "quorvane: " << lParam
-                      << " is not a command index of the running instance\n";
+            std::cerr << "quorvane: "
+                      << QCoreApplication::translate(
+                             "quorvane", "%1 is not a command index of the running instance")
+                             .arg(lParam)
+                             .toStdString()
+                      << '\n';
         else
-            std::cerr << "quorvane: the running instance ignored the request\n";
+            std::cerr << "quorvane: "
+                      << CommandLineText(QT_TRANSLATE_NOOP(
+                             "quorvane", "the running instance ignored the request"))
+                      << '\n';
         return 1;
     case TInstanceReply::TStatus::NoInstance:
-        std::cerr << "quorvane: Quorvane is not running\n";
+        std::cerr << "quorvane: "
+                  << CommandLineText(QT_TRANSLATE_NOOP("quorvane", "Quorvane is not running"))
+                  << '\n';
         return 2;
     case TInstanceReply::TStatus::Failed:
         break;
     }
-    std::cerr << "quorvane: cannot reach a running instance: " << reply.Error.toStdString() << '\n';
+    std::cerr << "quorvane: "
+              << QCoreApplication::translate("quorvane", "cannot reach a running instance: %1")
+                     .arg(reply.Error)
+                     .toStdString()
+              << '\n';
     return 2;
 }

@@ -14,7 +14,11 @@ struct TColumnSpec {
     int Width;
 };
 constexpr TColumnSpec Columns[] = {
-    {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50},
+    {QT_TRANSLATE_NOOP("TEntryList", "Description"), 145},
+    {QT_TRANSLATE_NOOP("TEntryList", "Action"), 100},
+    {QT_TRANSLATE_NOOP("TEntryList", "Target"), 130},
+    {QT_TRANSLATE_NOOP("TEntryList", "Hotkey"), 90},
+    {QT_TRANSLATE_NOOP("TEntryList", "Active"), 50},
 };
 
 // Rows keep the bytes of a field that is not UTF-8 beside its text, so that a save gives back
@@ -65,7 +69,7 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(std::size(Columns));
     QStringList captions;
     for (const TColumnSpec& column : Columns)
-        captions << column.Caption;
+        captions << tr(column.Caption);
     setHeaderLabels(captions);
     // The design's widths, or more where the desktop's font needs it for a caption.
     for (int column = 0; column < columnCount(); ++column)

@@ -75,9 +75,13 @@ constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
 // Programs here have no extension: every file comes first and is the one shown.
-const QString OpenFileFilter =
-    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
-    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
+QString OpenFileFilter() {
+    //: Pairs of a name and its patterns, all parted by "|": translate the names only.
+    return QCoreApplication::translate(
+        "TfrmHotkeyEdit",
+        "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+        "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u");
+}
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
@@ -140,7 +144,8 @@ QString Text(std::string_view text) {
 } // namespace
 
 TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
-    QMessageBox box(QMessageBox::Question, Caption(), "Hotkey have changed. Save changes?",
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    TfrmHotkeyEdit::tr("Hotkey have changed. Save changes?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FOwner);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -154,23 +159,25 @@ TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
 
 void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const std::string& error) {
     QMessageBox box(QMessageBox::Warning, Caption(),
-                    "The hotkeys could not be saved to " + QString::fromStdString(fileName) +
-                        ".\n\n" + QString::fromStdString(error) +
-                        "\n\nYour changes are kept and not yet in use.",
+                    TfrmHotkeyEdit::tr("The hotkeys could not be saved to %1.\n\n%2\n\nYour "
+                                       "changes are kept and not yet in use.")
+                        .arg(QString::fromStdString(fileName), QString::fromStdString(error)),
                     QMessageBox::Ok, FOwner);
     box.exec();
 }
 
 TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
     QMessageBox box(QMessageBox::Question, Caption(),
-                    "The hotkeys in " + QString::fromStdString(fileName) +
-                        " were changed by another program.\n\nReload them and lose your "
-                        "unapplied changes, or keep your changes and save them over the file "
-                        "at the next Apply?",
+                    TfrmHotkeyEdit::tr("The hotkeys in %1 were changed by another program.\n\n"
+                                       "Reload them and lose your unapplied changes, or keep "
+                                       "your changes and save them over the file at the next "
+                                       "Apply?")
+                        .arg(QString::fromStdString(fileName)),
                     QMessageBox::NoButton, FOwner);
-    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    QPushButton* reload =
+        box.addButton(TfrmHotkeyEdit::tr("&Reload"), QMessageBox::DestructiveRole);
     // The edits are kept unless the user clearly chooses otherwise.
-    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.setDefaultButton(box.addButton(TfrmHotkeyEdit::tr("&Keep Mine"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
 }
@@ -256,7 +263,7 @@ void TfrmHotkeyEdit::CreateControls() {
     opdOpenFile->setObjectName("opdOpenFile");
     opdOpenFile->setFileMode(QFileDialog::ExistingFile);
     opdOpenFile->setAcceptMode(QFileDialog::AcceptOpen);
-    opdOpenFile->setNameFilters(NameFilters(OpenFileFilter));
+    opdOpenFile->setNameFilters(NameFilters(OpenFileFilter()));
     be1->SetDialog(opdOpenFile);
     edtCommandLine->SetDialog(opdOpenFile);
 

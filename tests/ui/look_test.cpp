@@ -1,6 +1,6 @@
 // The editor, its dialogs and the about box as a user sees them, at the design's 8-point font,
-// at 12 points and in a dark palette (and, run with QT_SCALE_FACTOR=2, at scale 2): every
-// caption whole and apart from its neighbours, every control named for assistive technology,
+// at 12 points, in a dark palette and in German (and, run with QT_SCALE_FACTOR=2, at scale 2):
+// every caption whole and apart from its neighbours, every control named for assistive technology,
 // every text readable on its background. A picture of each window goes to the build folder.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
@@ -25,13 +25,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,7 @@ struct TLook {
     const char* Name;
     int PointSize;
     bool Dark;
+    bool German = false;
 };
 
 QPalette DarkPalette() {
@@ -197,6 +202,12 @@ protected:
         QApplication::setFont(font);
         if (GetParam().Dark)
             QApplication::setPalette(DarkPalette());
+        if (GetParam().German) {
+            EXPECT_TRUE(Program.load(QUORVANE_QM_DIR "/quorvane_de.qm"));
+            EXPECT_TRUE(Qt.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            QCoreApplication::installTranslator(&Program);
+            QCoreApplication::installTranslator(&Qt);
+        }
         std::ofstream(DefinitionFileName(Base()), std::ios::binary) << EncodeDefinitionFile({
             {"Mail with the signature", "Execute Program", "thunderbird -compose", "Ctrl+Alt+M",
              "Yes"},
@@ -214,6 +225,8 @@ protected:
         About.reset();
         Conflict.reset();
         Form.reset();
+        QCoreApplication::removeTranslator(&Program);
+        QCoreApplication::removeTranslator(&Qt);
         QApplication::setPalette(Saved);
         QApplication::setFont(SavedFont);
     }
@@ -262,6 +275,8 @@ protected:
     std::unique_ptr<TfrmAbout> About;
     QPalette Saved;
     QFont SavedFont;
+    QTranslator Program;
+    QTranslator Qt;
 };
 
 TEST_P(LookTest, TheEditorShowsEveryCaptionWhole) {
@@ -317,6 +332,35 @@ TEST_P(LookTest, TheAboutBoxShowsEveryCaptionWhole) {
     About->hide();
 }
 
+// A few texts of each window, in the language of the look.
+TEST_P(LookTest, SpeaksTheUsersLanguage) {
+    const bool german = GetParam().German;
+    EXPECT_EQ(Form->findChild<QGroupBox*>("grpHotkey")->title(),
+              german ? "Tastenkürzel bearbeiten" : "Edit hotkey");
+    EXPECT_EQ(Form->findChild<QLabel*>("lblDescription")->text(),
+              german ? "&Beschreibung:" : "&Description:");
+    EXPECT_EQ(Form->findChild<QToolButton*>("btnApply")->toolTip(),
+              german ? "Übernehmen (Strg+S)" : "Apply (Ctrl+S)");
+    EXPECT_EQ(Conflict->windowTitle(),
+              german ? "Fehler bei der Tastenkombination" : "Hotkey combination error");
+    EXPECT_EQ(About->findChild<QLabel*>("Label2")->text(),
+              german ? "Besuchen Sie:" : "Please visit:");
+    EXPECT_EQ(Form->TrayMenu().findChild<QAction*>("mnuExit")->text(),
+              german ? "&Beenden" : "E&xit");
+    // The data stays as the definition file has it.
+    EXPECT_EQ(Form->findChild<QComboBox*>("cboActions")->itemText(0), "Execute Program");
+    // Qt's own texts too: the question's buttons.
+    TModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), german ? "&Ja" : "&Yes");
+        Examine(box, "question");
+        box.reject();
+    });
+    Form->ShowEditor();
+    QTest::keyClicks(Form->findChild<QLineEdit*>("edtDescription"), "x");
+    Form->close();
+    EXPECT_TRUE(answer.Done());
+}
+
 TEST_P(LookTest, TheTrayMenuItemsAreNamed) {
     QMenu& menu = Form->TrayMenu();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&menu);
@@ -334,12 +378,13 @@ TEST_P(LookTest, TheTrayMenuItemsAreNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Looks, LookTest,
                          testing::Values(TLook{"8pt", 8, false}, TLook{"12pt", 12, false},
-                                         TLook{"dark", 8, true}),
+                                         TLook{"dark", 8, true}, TLook{"de", 8, false, true}),
                          [](const auto& info) {
-                             return std::string(info.param.Name) == "8pt"
-                                        ? std::string("DesignFont")
-                                    : info.param.Dark ? std::string("Dark")
-                                                      : std::string("Font12pt");
+                             const std::string name = info.param.Name;
+                             return name == "8pt"    ? std::string("DesignFont")
+                                    : name == "12pt" ? std::string("Font12pt")
+                                    : name == "dark" ? std::string("Dark")
+                                                     : std::string("German");
                          });
 
 } // namespace
