@@ -65,14 +65,8 @@ int ListEntries(const std::string& fileName) {
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
     if (result.Status == TLoadStatus::Damaged)
-        std::cerr << "quorvane: "
-                  << QCoreApplication::translate(
-                         "quorvane", "warning: %1 is damaged: reading stopped at byte %2 (%3)")
-                         .arg(QString::fromStdString(fileName))
-                         .arg(result.Offset)
-                         .arg(QString::fromStdString(result.Error))
-                         .toStdString()
-                  << "\n";
+        std::cerr << "quorvane: " << DamagedFileWarning(fileName, result.Offset, result.Error)
+                  << '\n';
     return 0;
 }
 

@@ -26,6 +26,16 @@ void InstallProgramTranslation(QCoreApplication& application) {
             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
-std::string CommandLineText(const char* source) {
-    return QCoreApplication::translate("quorvane", source).toStdString();
+std::string CommandLineText(const char* source, std::initializer_list<QString> arguments) {
+    QString text = QCoreApplication::translate("quorvane", source);
+    for (const QString& argument : arguments)
+        text = text.arg(argument);
+    return text.toStdString();
+}
+
+std::string DamagedFileWarning(const std::string& fileName, std::size_t offset,
+                               const std::string& error) {
+    return CommandLineText(
+        QT_TRANSLATE_NOOP("quorvane", "warning: %1 is damaged: reading stopped at byte %2 (%3)"),
+        {QString::fromStdString(fileName), QString::number(offset), QString::fromStdString(error)});
 }

@@ -414,5 +414,33 @@ QUORVANE_BACKEND=x11|portal wählt den Weg zur Arbeitsumgebung (X11 oder Wayland
         <source>cannot reach a running instance: %1</source>
         <translation>keine laufende Instanz erreichbar: %1</translation>
     </message>
+    <message>
+        <source>--autostart takes on or off; try &apos;quorvane --help&apos;</source>
+        <translation>--autostart nimmt on oder off; siehe „quorvane --help“</translation>
+    </message>
+    <message>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>Quorvane no longer starts with the session.</source>
+        <translation>Quorvane startet nicht mehr mit der Sitzung.</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path cannot be written in an autostart entry</source>
+        <translation>der Pfad des Programms lässt sich in keinen Autostart-Eintrag schreiben</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Quorvane starts with the session: %1</source>
+        <translation>Quorvane startet mit der Sitzung: %1</translation>
+    </message>
+    <message>
+        <source>warning: %1: %2; nothing was activated</source>
+        <translation>Warnung: %1: %2; nichts wurde aktiviert</translation>
+    </message>
 </context>
 </TS>
