@@ -3,18 +3,9 @@
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
-#include "fakehotkeyservice.h"
-#include "fakekeyboard.h"
-#include "fakemessagewindows.h"
-#include "fakeprofilefile.h"
-#include "fakeprogramlauncher.h"
-#include "fakerecentdocuments.h"
-#include "fakesessionmanager.h"
-#include "faketrash.h"
-#include "faketrayservice.h"
+#include "fakeeditorplatform.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
-#include "timerpool.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,9 +100,8 @@ public:
     int Refused = 0;
 };
 
-class HotkeyEditTest : public testing::Test {
+class HotkeyEditTest : public testing::Test, protected TFakeEditorPlatform {
 protected:
-    HotkeyEditTest() { TimerPool = &Pool; }
     ~HotkeyEditTest() override {
         Form.reset();
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -149,16 +139,6 @@ protected:
     bool IconShown() { return Tray.Shown(TrayWindow()); }
 
     QTemporaryDir Dir;
-    TTimerPool Pool;
-    TFakeMessageWindows Windows;
-    TFakeHotKeyService HotKeys{Windows};
-    TFakeTrayService Tray{Windows};
-    TFakeKeyboard Keyboard;
-    TFakeProgramLauncher Launcher;
-    TFakeSessionManager Session;
-    TFakeTrash Trash;
-    TFakeRecentDocuments Recent;
-    TFakeProfileFile Profile;
     TTestFileStore Files;
     std::vector<std::string> Typed;
     std::unique_ptr<TAskingHotkeyEdit> Form;
@@ -923,7 +903,8 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
     Child<QToolButton>("btnApply")->click();
 
     std::vector<THotKeyEntry> saved;
-    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status, TLoadStatus::Loaded);
+    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status,
+              TLoadStatus::Loaded);
     EXPECT_EQ(saved,
               (std::vector<THotKeyEntry>{
                   {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},

@@ -5,20 +5,11 @@
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
-#include "fakehotkeyservice.h"
-#include "fakekeyboard.h"
-#include "fakemessagewindows.h"
-#include "fakeprofilefile.h"
-#include "fakeprogramlauncher.h"
-#include "fakerecentdocuments.h"
-#include "fakesessionmanager.h"
-#include "faketrash.h"
-#include "faketrayservice.h"
+#include "fakeeditorplatform.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "readablecolor.h"
-#include "timerpool.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -191,10 +182,9 @@ void ExpectReadable(QWidget& window) {
     }
 }
 
-class LookTest : public testing::TestWithParam<TLook> {
+class LookTest : public testing::TestWithParam<TLook>, protected TFakeEditorPlatform {
 protected:
     LookTest() {
-        TimerPool = &Pool;
         Saved = QApplication::palette();
         SavedFont = QApplication::font();
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -259,16 +249,6 @@ protected:
     }
 
     QTemporaryDir Dir;
-    TTimerPool Pool;
-    TFakeMessageWindows Windows;
-    TFakeHotKeyService HotKeys{Windows};
-    TFakeTrayService Tray{Windows};
-    TFakeKeyboard Keyboard;
-    TFakeProgramLauncher Launcher;
-    TFakeSessionManager Session;
-    TFakeTrash Trash;
-    TFakeRecentDocuments Recent;
-    TFakeProfileFile Profile;
     TNoFileStore Files;
     std::unique_ptr<TfrmHotkeyEdit> Form;
     std::unique_ptr<TfrmHotkeyError> Conflict;
