@@ -13,7 +13,7 @@ bool IsTaken(int code, const std::string& param, bool active) {
 }
 
 void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
-                 TActivationMenu& menu, std::vector<std::string>& hotKeyTexts) {
+                 TActivationMenu& menu, TActivationResult& result) {
     reader.ReadString();
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
@@ -30,10 +30,13 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
             continue;
 
         const int index = commands.Append(std::to_string(code) + "=" + param);
-        hotKeyTexts.push_back(hotKeyText);
+        result.HotKeyTexts.push_back(hotKeyText);
         const auto modifiers = GetHotKeyModifiers(hotKeyText);
-        registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers,
-                                description);
+        const TSysHotKeyItem added =
+            registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)),
+                                  modifiers, description);
+        if (!added.Registered && added.KeyCode != 0)
+            result.Unregistered.push_back({description, hotKeyText});
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(code)) {
         case THotKeyAction::haExecuteProgram:
@@ -73,7 +76,7 @@ TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& f
         registrar.ClearEntries();
         TValueReader reader(bytes);
         try {
-            ReadEntries(reader, commands, registrar, menu, result.HotKeyTexts);
+            ReadEntries(reader, commands, registrar, menu, result);
         } catch (const EReadError& error) {
             result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
         }

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>KeyPlayback</name>
+    <message>
+        <source>Keystrokes not typed</source>
+        <translation>Tastenanschläge nicht getippt</translation>
+    </message>
+</context>
+<context>
     <name>TBrowseButton</name>
     <message>
         <source>Browse</source>
@@ -250,6 +257,18 @@ Neu laden und die noch nicht übernommenen Änderungen verlieren, oder Ihre Änd
     <message>
         <source>Desktop hot key: %1</source>
         <translation>Tastenkürzel der Arbeitsumgebung: %1</translation>
+    </message>
+    <message>
+        <source>Unapplied changes from the last session were kept. Restore them?</source>
+        <translation>Nicht übernommene Änderungen der letzten Sitzung wurden aufbewahrt. Wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>A hot key could not be registered</source>
+        <translation>Ein Tastenkürzel konnte nicht angemeldet werden</translation>
+    </message>
+    <message>
+        <source>Hot keys could not be registered</source>
+        <translation>Tastenkürzel konnten nicht angemeldet werden</translation>
     </message>
 </context>
 <context>
