@@ -50,6 +50,61 @@
     </message>
 </context>
 <context>
+    <name>TShownNames</name>
+    <message>
+        <source>Execute Program</source>
+        <translation>Programm ausführen</translation>
+    </message>
+    <message>
+        <source>Play Multimedia or Internet</source>
+        <translation>Multimedia oder Internet öffnen</translation>
+    </message>
+    <message>
+        <source>Exit Windows</source>
+        <translation>Sitzung beenden</translation>
+    </message>
+    <message>
+        <source>Display Quorvane Editor</source>
+        <translation>Quorvane-Editor zeigen</translation>
+    </message>
+    <message>
+        <source>Display About Box</source>
+        <translation>Info-Fenster zeigen</translation>
+    </message>
+    <message>
+        <source>Quorvane Help</source>
+        <translation>Quorvane-Hilfe</translation>
+    </message>
+    <message>
+        <source>Empty Recycle Bin</source>
+        <translation>Papierkorb leeren</translation>
+    </message>
+    <message>
+        <source>Clear Recent Docs</source>
+        <translation>Zuletzt benutzte Dokumente leeren</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>Herunterfahren</translation>
+    </message>
+    <message>
+        <source>Log off</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
     <name>TTrayMenu</name>
     <message>
         <source>&amp;Edit quorvane...</source>

@@ -1,9 +1,11 @@
 #include "entrylist.h"
 
+#include "shownnames.h"
 #include "storedtext.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -62,6 +64,21 @@ private:
     QTreeWidgetItem* FCurrent;
 };
 
+// Draws the rows' texts as the list shows them.
+class TShownNamesDelegate : public QStyledItemDelegate {
+public:
+    explicit TShownNamesDelegate(TEntryList& list) : QStyledItemDelegate(&list), FList(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = FList.ShownText(index.row(), TEntryList::TColumn(index.column()));
+    }
+
+private:
+    const TEntryList& FList;
+};
+
 } // namespace
 
 TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
@@ -84,6 +101,7 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new TShownNamesDelegate(*this));
 }
 
 QTreeWidgetItem* TEntryList::AddRow(const THotKeyEntry& entry) {
@@ -122,6 +140,16 @@ std::vector<THotKeyEntry> TEntryList::Rows() const {
     for (int position = 0; position < RowCount(); ++position)
         rows.push_back(Entry(Row(position)));
     return rows;
+}
+
+QString TEntryList::ShownText(int position, TColumn column) const {
+    const QTreeWidgetItem* row = Row(position);
+    const QString text = row->text(column);
+    const bool named =
+        column == colAction || column == colActive ||
+        (column == colTarget &&
+         row->text(colAction) == StoredText(ActionNames[int(THotKeyAction::haExitWindows)]));
+    return named ? ShownName(text) : text;
 }
 
 void TEntryList::SelectRow(QTreeWidgetItem* row) {

@@ -7,6 +7,7 @@
 #include "filedialog.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
+#include "shownnames.h"
 #include "toolbarpictures.h"
 #include "trayiconsettings.h"
 
@@ -378,14 +379,14 @@ void TfrmHotkeyEdit::CreateGroup() {
 
     cboActions = Control<QComboBox>(g, "cboActions");
     for (std::string_view name : ActionNames)
-        cboActions->addItem(Text(name));
+        cboActions->addItem(ShownName(Text(name)), Text(name));
     grid->addWidget(Label(g, "lblAction", tr("A&ction:"), cboActions), 1, 0);
     grid->addWidget(cboActions, 1, 1);
 
     // The three target controls share one place; at most one of them shows.
     cboParams = Control<QComboBox>(g, "cboParams");
     for (const TExitWindowsOption& option : ExitWindowsOptions)
-        cboParams->addItem(Text(option.Name));
+        cboParams->addItem(ShownName(Text(option.Name)), Text(option.Name));
     cboParams->setCurrentIndex(0);
     be1 = Control<TBrowseEdit>(g, "be1");
     edtCommandLine = Control<TBrowseEdit>(g, "edtCommandLine");
@@ -619,8 +620,8 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
     edtDescription->setText(FCurrent->text(TEntryList::colDescription));
-    cboActions->setCurrentIndex(
-        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    cboActions->setCurrentIndex(cboActions->findData(FCurrent->text(TEntryList::colAction),
+                                                     Qt::UserRole, Qt::MatchFixedString));
     const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
@@ -630,7 +631,7 @@ void TfrmHotkeyEdit::ShowEntry() {
         be1->setText(target);
         break;
     case int(THotKeyAction::haExitWindows):
-        cboParams->setCurrentIndex(cboParams->findText(target, Qt::MatchFixedString));
+        cboParams->setCurrentIndex(cboParams->findData(target, Qt::UserRole, Qt::MatchFixedString));
         break;
     default:
         // The hidden target controls keep what they showed last.
@@ -759,7 +760,7 @@ void TfrmHotkeyEdit::chkActiveClick(bool checked) {
 void TfrmHotkeyEdit::cboActionsClick(int index) {
     if (!FCurrent)
         return;
-    const QString action = cboActions->itemText(index);
+    const QString action = cboActions->itemData(index).toString();
     if (FCurrent->text(TEntryList::colAction) == action)
         return;
     lvwHotkeys->SetField(FCurrent, TEntryList::colAction, action);
@@ -773,7 +774,7 @@ void TfrmHotkeyEdit::cboActionsClick(int index) {
         target = be1->text();
         break;
     case int(THotKeyAction::haExitWindows):
-        target = cboParams->currentText();
+        target = cboParams->currentData().toString();
         break;
     default:
         break;
@@ -786,7 +787,7 @@ void TfrmHotkeyEdit::cboActionsClick(int index) {
 void TfrmHotkeyEdit::cboParamsClick(int index) {
     if (!FCurrent)
         return;
-    const QString option = cboParams->itemText(index);
+    const QString option = cboParams->itemData(index).toString();
     if (FCurrent->text(TEntryList::colTarget) == option)
         return;
     lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, option);

@@ -5,6 +5,7 @@
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
+#include "entrylist.h"
 #include "fakeeditorplatform.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
@@ -327,8 +328,17 @@ TEST_P(LookTest, SpeaksTheUsersLanguage) {
               german ? "Besuchen Sie:" : "Please visit:");
     EXPECT_EQ(Form->TrayMenu().findChild<QAction*>("mnuExit")->text(),
               german ? "&Beenden" : "E&xit");
-    // The data stays as the definition file has it.
-    EXPECT_EQ(Form->findChild<QComboBox*>("cboActions")->itemText(0), "Execute Program");
+    // Stored names show in the language, and stay English in the entries.
+    auto* actions = Form->findChild<QComboBox*>("cboActions");
+    EXPECT_EQ(actions->itemText(0), german ? "Programm ausführen" : "Execute Program");
+    EXPECT_EQ(actions->itemData(0).toString(), "Execute Program");
+    EXPECT_EQ(actions->currentText(), german ? "Programm ausführen" : "Execute Program");
+    auto* list = Form->findChild<TEntryList*>("lvwHotkeys");
+    EXPECT_EQ(list->ShownText(2, TEntryList::colTarget), german ? "Herunterfahren" : "Shutdown");
+    EXPECT_EQ(list->ShownText(2, TEntryList::colActive), german ? "Nein" : "No");
+    EXPECT_EQ(list->ShownText(0, TEntryList::colTarget), "thunderbird -compose");
+    EXPECT_EQ(Form->Entries().at(2).Target, "Shutdown");
+    EXPECT_EQ(Form->Entries().at(2).Action, "Exit Windows");
     // Qt's own texts too: the question's buttons.
     TModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
         EXPECT_EQ(box.button(QMessageBox::Yes)->text(), german ? "&Ja" : "&Yes");
