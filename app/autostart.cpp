@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <sysexits.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -88,7 +89,7 @@ int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& 
             << CommandLineText(QT_TRANSLATE_NOOP(
                    "quorvane", "--autostart takes on or off; try 'quorvane --help'"))
             << '\n';
-        return 2;
+        return EX_USAGE;
     }
     const fs::path configHome = UserConfigHome();
     if (configHome.empty()) {

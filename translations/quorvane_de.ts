@@ -392,73 +392,12 @@ Neu laden und die noch nicht übernommenen Änderungen verlieren, oder Ihre Änd
         <translation>Diese Arbeitsumgebung zeigt keinen Infobereich. Den Editor erreichen Sie mit „quorvane --show-editor“ oder indem Sie Quorvane erneut starten.</translation>
     </message>
     <message>
-        <source>Usage: quorvane [OPTION]
-System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
-program; when it runs already, its editor comes to the front.
-
-  --show-editor        bring the running instance&apos;s editor to the front
-  --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window
-  --activate N         have the running instance carry out command N as if its hot
-                       key had been pressed; these three exit 0 when it acted, 1 when
-                       it ignored the request, 2 when none runs
-
-  --list [FILE]        print the entries of a definition file as tab-separated text
-  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
-                       into a definition file; nothing is written if a line is wrong
-  --commands [FILE]    activate a definition file without a desktop and print the
-                       commands (index, command, hot key) and the tray menu it gives
-  --type [--dry-run] KEYS
-                       type the keystroke string KEYS into the focused window and
-                       exit with its result code; --dry-run only prints the key events
-  --autostart on|off   start the tray program with the desktop session, or no longer
-  --help               show this help and exit
-  --version            show the version and exit
-
-FILE defaults to the program&apos;s own definition file, quorvane.def.
-QUORVANE_BACKEND=x11|portal overrides the desktop&apos;s way (X11, or Wayland&apos;s portals).
-</source>
-        <translation>Aufruf: quorvane [OPTION]
-Systemweite Tastenkürzel für X11- und Wayland-Arbeitsumgebungen. Ohne Option startet das
-Programm im Infobereich; läuft es schon, kommt sein Editor nach vorn.
-
-  --show-editor        den Editor der laufenden Instanz nach vorn holen
-  --play-keys N        die laufende Instanz das Ziel des Befehls N (nummeriert wie bei
-                       --commands) in das Fenster mit dem Fokus tippen lassen
-  --activate N         die laufende Instanz den Befehl N ausführen lassen, als wäre sein
-                       Tastenkürzel gedrückt worden; diese drei enden mit 0, wenn sie
-                       handelte, mit 1, wenn sie die Anfrage überging, und mit 2, wenn
-                       keine läuft
-
-  --list [DATEI]       die Einträge einer Definitionsdatei als Text mit Tabulatoren
-                       ausgeben
-  --import TSV [DATEI] die Einträge eines Texts mit Tabulatoren (wie --list ihn ausgibt)
-                       in eine Definitionsdatei schreiben; ist eine Zeile falsch, wird
-                       nichts geschrieben
-  --commands [DATEI]   eine Definitionsdatei ohne Arbeitsumgebung aktivieren und die
-                       Befehle (Nummer, Befehl, Tastenkürzel) und das Menü ausgeben
-  --type [--dry-run] TASTEN
-                       die Tastenfolge TASTEN in das Fenster mit dem Fokus tippen und mit
-                       ihrem Ergebniscode enden; --dry-run gibt nur die Tastenereignisse aus
-  --autostart on|off   das Programm mit der Sitzung starten, oder nicht mehr
-  --help               diese Hilfe zeigen und enden
-  --version            die Version zeigen und enden
-
-DATEI ist ohne Angabe die eigene Definitionsdatei des Programms, quorvane.def.
-QUORVANE_BACKEND=x11|portal wählt den Weg zur Arbeitsumgebung (X11 oder Waylands Portale).
-</translation>
-    </message>
-    <message>
         <source>warning: %1 is damaged: reading stopped at byte %2 (%3)</source>
         <translation>Warnung: %1 ist beschädigt: das Lesen endete bei Byte %2 (%3)</translation>
     </message>
     <message>
         <source>cannot save %1</source>
         <translation>Speichern nicht möglich: %1</translation>
-    </message>
-    <message>
-        <source>unknown use of %1; try &apos;quorvane --help&apos;</source>
-        <translation>unbekannte Verwendung von %1; siehe „quorvane --help“</translation>
     </message>
     <message>
         <source>no session bus (%1): single instance and the private messages are off</source>
@@ -515,6 +454,97 @@ QUORVANE_BACKEND=x11|portal wählt den Weg zur Arbeitsumgebung (X11 oder Wayland
     <message>
         <source>warning: %1: %2; nothing was activated</source>
         <translation>Warnung: %1: %2; nichts wurde aktiviert</translation>
+    </message>
+    <message>
+        <source>Usage: quorvane [OPTION]
+System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
+program; when it runs already, its editor comes to the front.
+
+  --show-editor        bring the running instance&apos;s editor to the front
+  --play-keys N        have the running instance type the target of command N (as
+                       --commands numbers them) into the focused window
+  --activate N         have the running instance carry out command N as if its hot
+                       key had been pressed; these three exit 0 when it acted, 1 when
+                       it ignored the request, 2 when none runs
+
+  --list [FILE]        print the entries of a definition file as tab-separated text
+  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
+                       into a definition file; nothing is written if a line is wrong
+  --commands [FILE]    activate a definition file without a desktop and print the
+                       commands (index, command, hot key) and the tray menu it gives
+  --type [--dry-run] KEYS
+                       type the keystroke string KEYS into the focused window and
+                       exit with its result code; --dry-run only prints the key events
+  --autostart on|off   start the tray program with the desktop session, or no longer
+  --help               show this help and exit
+  --version            show the version and exit
+
+FILE defaults to the program&apos;s own definition file, quorvane.def. A word that begins
+with &quot;--&quot; is an option; after &quot;--&quot; it is taken as FILE, TSV or KEYS
+(&apos;--type -- --verbose&apos; types --verbose). A missing, extra or bad operand exits with
+status 64 and changes nothing.
+QUORVANE_BACKEND=x11|portal overrides the desktop&apos;s way (X11, or Wayland&apos;s portals).
+</source>
+        <translation>Aufruf: quorvane [OPTION]
+Systemweite Tastenkürzel für X11- und Wayland-Arbeitsumgebungen. Ohne Option startet das
+Programm im Infobereich; läuft es schon, kommt sein Editor nach vorn.
+
+  --show-editor        den Editor der laufenden Instanz nach vorn holen
+  --play-keys N        die laufende Instanz das Ziel des Befehls N (nummeriert wie bei
+                       --commands) in das Fenster mit dem Fokus tippen lassen
+  --activate N         die laufende Instanz den Befehl N ausführen lassen, als wäre sein
+                       Tastenkürzel gedrückt worden; diese drei enden mit 0, wenn sie
+                       handelte, mit 1, wenn sie die Anfrage überging, und mit 2, wenn
+                       keine läuft
+
+  --list [DATEI]       die Einträge einer Definitionsdatei als Text mit Tabulatoren
+                       ausgeben
+  --import TSV [DATEI] die Einträge eines Texts mit Tabulatoren (wie --list ihn ausgibt)
+                       in eine Definitionsdatei schreiben; ist eine Zeile falsch, wird
+                       nichts geschrieben
+  --commands [DATEI]   eine Definitionsdatei ohne Arbeitsumgebung aktivieren und die
+                       Befehle (Nummer, Befehl, Tastenkürzel) und das Menü ausgeben
+  --type [--dry-run] TASTEN
+                       die Tastenfolge TASTEN in das Fenster mit dem Fokus tippen und mit
+                       ihrem Ergebniscode enden; --dry-run gibt nur die Tastenereignisse aus
+  --autostart on|off   das Programm mit der Sitzung starten, oder nicht mehr
+  --help               diese Hilfe zeigen und enden
+  --version            die Version zeigen und enden
+
+DATEI ist ohne Angabe die eigene Definitionsdatei des Programms, quorvane.def. Ein Wort,
+das mit &quot;--&quot; beginnt, ist eine Option; nach &quot;--&quot; gilt es als DATEI, TSV oder TASTEN
+(&apos;--type -- --verbose&apos; tippt --verbose). Ein fehlender, überzähliger oder falscher
+Operand endet mit Status 64 und ändert nichts.
+QUORVANE_BACKEND=x11|portal wählt den Weg zur Arbeitsumgebung (X11 oder Waylands Portale).
+</translation>
+    </message>
+    <message>
+        <source>%1; try &apos;quorvane --help&apos;</source>
+        <translation>%1; siehe „quorvane --help“</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is an option, not an operand of %2; put &apos;--&apos; before it to mean it as one</source>
+        <translation>„%1“ ist eine Option, kein Operand von %2; ein „--“ davor macht es zu einem</translation>
+    </message>
+    <message>
+        <source>missing operand: %1</source>
+        <translation>fehlender Operand: %1</translation>
+    </message>
+    <message>
+        <source>unexpected operand &apos;%1&apos;: %2</source>
+        <translation>überzähliger Operand „%1“: %2</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unbekannte Option „%1“</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an option</source>
+        <translation>„%1“ ist keine Option</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is not a command number</source>
+        <translation>%1: „%2“ ist keine Befehlsnummer</translation>
     </message>
 </context>
 </TS>

@@ -18,7 +18,7 @@ help=$("$quorvane" --help)
 check "the help is German" grep -q '^Aufruf: quorvane \[OPTION\]' <<<"$help"
 check "the help names every option" [ "$(grep -c '^  --' <<<"$help")" -eq "$(LANGUAGE=en "$quorvane" --help | grep -c '^  --')" ]
 error=$("$quorvane" --bogus 2>&1)
-check "an unknown option is told in German" grep -q 'unbekannte Verwendung von --bogus' <<<"$error"
+check "an unknown option is told in German" grep -q 'unbekannte Option „--bogus“' <<<"$error"
 error=$("$quorvane" --show-editor 2>&1)
 check "no running instance is told in German" grep -qE 'Quorvane läuft nicht|keine laufende Instanz erreichbar' <<<"$error"
 
