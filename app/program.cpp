@@ -6,7 +6,6 @@
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
-#include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
@@ -20,6 +19,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
+#include "trayprogram.h"
 #include "typingbackend.h"
 #include "xbelrecentdocuments.h"
 
@@ -161,15 +161,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[],
     return application;
 }
 
-// --activate: the command runs as if its hot key had fired, for desktops that bind keys to
-// commands in their own settings.
-bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
-    if (!form.Commands().Contains(index))
-        return false;
-    form.Execution().ExecuteCommand(index);
-    return true;
-}
-
 // Returns the exit status of the tray program.
 int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
@@ -228,34 +219,38 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
         std::cerr << "quorvane: " << NoHomeFolderMessage << '\n';
         return 1;
     }
-    TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
-                         TCommandServices{launcher, session, trash, recent, profile},
-                         [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
-                         store, &notifications});
-    TfrmAbout about(launcher);
-    form.SetAboutBox(&about);
-    TfrmHotkeyError hotkeyError(form.Execution());
-    form.SetConflictDialog(&hotkeyError);
+    // The editor's conflict dialog, made with the editor: both only once the user asks.
+    std::unique_ptr<TfrmHotkeyError> hotkeyError;
+    TTrayProgram program({windows, *hotKeys, tray, keyboard,
+                          TCommandServices{launcher, session, trash, recent, profile},
+                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
+                          store, &notifications},
+                         [&hotkeyError](TTrayProgram& owner) {
+                             auto editor = std::make_unique<TfrmHotkeyEdit>(owner);
+                             hotkeyError = std::make_unique<TfrmHotkeyError>(owner.Execution());
+                             editor->SetConflictDialog(hotkeyError.get());
+                             return editor;
+                         });
     if (trayLog)
-        NameAnimationFrames(*trayLog, form.TrayIcon());
-    QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
+        NameAnimationFrames(*trayLog, program.TrayIcon());
+    QObject::connect(&program, &TTrayProgram::Ending, &application, &QCoreApplication::quit);
 
     programSignals.OnSignals(
-        &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
+        &program, [&program] { program.Terminate(); }, [&program] { program.ReloadFiles(); });
     if (backend == TDesktopBackend::Portal)
-        WatchForTrayHost(&form, &notifications);
+        WatchForTrayHost(&program, &notifications);
     // Only with an XSMP session manager (SESSION_MANAGER) does Qt ask this.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager& manager) {
-                         if (!form.CommitSession(manager.allowsInteraction()))
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &program,
+                     [&program](QSessionManager& manager) {
+                         if (!program.CommitSession(manager.allowsInteraction()))
                              manager.cancel();
                          manager.release();
                      });
 
-    instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
+    instance.ServeActivate([&program](int index) { return program.ActivateCommand(index); });
     if (busAvailable) {
         QString error;
-        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
+        if (!instance.Serve([&program](TMessage& message) { program.WindowProcedure(message); },
                             OnlyThisUserReachesBus(SessionBusAddress()), error))
             std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
     }
