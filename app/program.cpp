@@ -298,24 +298,13 @@ int RunProgram(int& argc, char* argv[]) {
     return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
-int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
-    std::uint32_t msg = 0;
-    std::uint32_t wParam = 0;
-    std::int32_t lParam = 0;
-    bool activate = false;
-    if (args.size() == 1 && args[0] == "--show-editor") {
-        msg = WM_SHOWEDITOR;
-        wParam = ShowEditorKey;
-    } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
-        msg = WM_PLAYKEYS;
-        wParam = PlayKeysKey;
-        lParam = *ParseDecimal(args[1]);
-    } else if (args.size() == 2 && args[0] == "--activate" && ParseDecimal(args[1])) {
-        activate = true;
-        lParam = *ParseDecimal(args[1]);
-    } else {
-        return -1;
-    }
+int RunInstanceCommand(int& argc, char* argv[], const TInstanceRequest& request) {
+    using TKind = TInstanceRequest::TKind;
+    const bool activate = request.Kind == TKind::Activate;
+    const bool playKeys = request.Kind == TKind::PlayKeys;
+    const std::uint32_t msg = playKeys ? WM_PLAYKEYS : WM_SHOWEDITOR;
+    const std::uint32_t wParam = playKeys ? PlayKeysKey : ShowEditorKey;
+    const std::int32_t lParam = request.Kind == TKind::ShowEditor ? 0 : request.Index;
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
