@@ -174,7 +174,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TTrayProgram& program, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     CreateControls();
-    FProgram.HotKeys().SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
+    FProgram.HotKeyService().SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
     ConnectHandlers();
 
     // Key preview: F1 reaches the window whichever of its controls has the focus.
@@ -186,7 +186,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TTrayProgram& program, QWidget* parent)
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
-    FProgram.HotKeys().SetDesktopReportHandler({});
+    FProgram.HotKeyService().SetDesktopReportHandler({});
     qApp->removeEventFilter(this);
 }
 
@@ -502,13 +502,13 @@ void TfrmHotkeyEdit::ShowHotKey() {
 void TfrmHotkeyEdit::ShowDesktopHotKey() {
     QString text;
     QString tip;
-    if (FProgram.HotKeys().LeftToDesktopSettings()) {
+    if (FProgram.HotKeyService().LeftToDesktopSettings()) {
         text = tr("This desktop leaves hot keys to its own settings");
         tip = tr("Bind \"quorvane --activate N\" to a key in the desktop's keyboard settings; "
                  "N is the command's number, as \"quorvane --commands\" lists them.");
     } else if (FCurrent) {
         const auto trigger =
-            FProgram.HotKeys().DesktopTrigger(TEntryList::Entry(FCurrent).Description);
+            FProgram.HotKeyService().DesktopTrigger(TEntryList::Entry(FCurrent).Description);
         if (trigger && trigger->empty())
             text = tr("Not bound by the desktop");
         else if (trigger)

@@ -58,10 +58,7 @@ TTrayProgram::TTrayProgram(TTrayProgramServices services, TEditorMaker makeEdito
     QTimer::singleShot(0, this, &TTrayProgram::OfferKeptEdits);
 }
 
-// The editor goes first: it still reaches the hot keys and the tray icon on its way out.
-TTrayProgram::~TTrayProgram() {
-    FEditor.reset();
-}
+TTrayProgram::~TTrayProgram() = default;
 
 void TTrayProgram::ShowTrayIcon() {
     FTrayIcon.SetPopupMenu(&FTrayMenu);

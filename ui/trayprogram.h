@@ -96,7 +96,7 @@ public:
 
     const TCommandList& Commands() const { return FCommands; }
     TSysHotKey& HotKey() { return FHotKey; }
-    THotKeyService& HotKeys() { return FHotKeys; }
+    THotKeyService& HotKeyService() { return FHotKeys; }
     TAnimatedTrayIcon& TrayIcon() { return FTrayIcon; }
     TTrayMenu& TrayMenu() { return FTrayMenu; }
     TCommandExecution& Execution() { return FExecution; }
@@ -134,6 +134,7 @@ private:
     QString FIniFile;
     TEditRecovery FRecovery;
     TEditorMaker FMakeEditor;
+    // After everything the editor reaches, so it goes first.
     std::unique_ptr<TfrmHotkeyEdit> FEditor;
     std::unique_ptr<TfrmAbout> FOwnAboutBox;
     QDialog* FAboutBox = nullptr;
