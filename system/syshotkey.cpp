@@ -117,11 +117,6 @@ TSysHotKey::~TSysHotKey() {
     ClearEntries();
 }
 
-void TSysHotKey::Loaded() {
-    if (FActive)
-        RegisterAll();
-}
-
 void TSysHotKey::SetActive(bool value) {
     if (value == FActive)
         return;
