@@ -2,9 +2,7 @@
 
 #include <optional>
 
-namespace {
-
-void AppendEscaped(std::string& out, std::string_view field) {
+void AppendTsvField(std::string& out, std::string_view field) {
     for (const char c : field) {
         switch (c) {
         case '\t':
@@ -24,6 +22,8 @@ void AppendEscaped(std::string& out, std::string_view field) {
         }
     }
 }
+
+namespace {
 
 std::optional<std::string> Unescape(std::string_view field) {
     std::string out;
@@ -102,7 +102,7 @@ std::string FormatEntriesTsv(const std::vector<THotKeyEntry>& entries) {
              {&entry.Description, &entry.Action, &entry.Target, &entry.Hotkey, &entry.Active}) {
             if (field != &entry.Description)
                 out += '\t';
-            AppendEscaped(out, *field);
+            AppendTsvField(out, *field);
         }
         out += '\n';
     }
