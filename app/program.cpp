@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "atomicfilestore.h"
-#include "commandlist.h"
+#include "decimaltext.h"
 #include "fakekeyboard.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
@@ -256,13 +256,15 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
     std::uint32_t msg = 0;
     std::uint32_t wParam = 0;
     std::int32_t lParam = 0;
+    const std::optional<int> playIndex =
+        args.size() == 2 && args[0] == "--play-keys" ? ParseDecimal(args[1]) : std::nullopt;
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
         wParam = ShowEditorKey;
-    } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
+    } else if (playIndex) {
         msg = WM_PLAYKEYS;
         wParam = PlayKeysKey;
-        lParam = *ParseDecimal(args[1]);
+        lParam = *playIndex;
     } else {
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "commandexecution.h"
 
 #include "commandline.h"
+#include "decimaltext.h"
 #include "hotkeyentry.h"
 #include "profilefile.h"
 #include "programlauncher.h"
