@@ -22,3 +22,13 @@ public:
 private:
     std::vector<std::string> FCommands;
 };
+
+// The text of a command: the action code in decimal, "=", the param.
+std::string FormatCommand(int actionCode, std::string_view param);
+
+// A command read back: the action from its first character only, the param from its third on.
+struct TCommandParts {
+    int ActionCode; // -1 when the first character is no digit, or there is none
+    std::string_view Param;
+};
+TCommandParts SplitCommand(std::string_view command);

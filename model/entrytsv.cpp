@@ -1,5 +1,7 @@
 #include "entrytsv.h"
 
+#include "entryrecord.h"
+
 #include <optional>
 
 void AppendTsvField(std::string& out, std::string_view field) {
@@ -72,19 +74,16 @@ std::string Quoted(std::string_view text) {
 
 // Empty when the line is a valid entry, else what is wrong with it.
 std::string CheckEntry(const THotKeyEntry& entry) {
-    const int code = ActionCodeOf(entry.Action);
-    if (!entry.Action.empty() && code < 0)
+    const TEntryRecord record = RecordOf(entry);
+    const TTargetKind target = TargetKindOf(record.ActionCode);
+    if (!entry.Action.empty() && record.ActionCode < 0)
         return "unknown action " + Quoted(entry.Action);
-    if (code == 2 && !entry.Target.empty() && ExitOptionIndexOf(entry.Target) < 0)
+    if (target == TTargetKind::ExitOption && !entry.Target.empty() && record.ExitOption < 0)
         return "unknown Exit Windows option " + Quoted(entry.Target);
-    if (code != 0 && code != 1 && code != 2 && !entry.Target.empty())
+    if (target == TTargetKind::None && !entry.Target.empty())
         return "the action " + Quoted(entry.Action) + " takes no target, but " +
                Quoted(entry.Target) + " is given";
-    const auto modifiers = GetHotKeyModifiers(entry.Hotkey);
-    const auto keyName = GetHotKeyKeyName(entry.Hotkey);
-    const auto stored = FormatHotKeyText(modifiers & hmCtrl, modifiers & hmAlt, modifiers & hmShift,
-                                         modifiers & hmWin, KeyNameOf(KeyIndexOf(keyName)));
-    if (stored != entry.Hotkey)
+    if (HotKeyTextOf(record) != entry.Hotkey)
         return "hot key " + Quoted(entry.Hotkey) +
                " is not modifiers in the order Ctrl, Alt, Shift, Win and a key name of the table";
     if (entry.Active != ActiveYes && entry.Active != ActiveNo)

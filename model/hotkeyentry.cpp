@@ -146,8 +146,8 @@ int ActionCodeOf(std::string_view name) {
     return IndexOfName(ActionNames, name, [](std::string_view n) { return n; });
 }
 
-std::string ActionNameOf(int code) {
-    return InTable(ActionNames, code) ? std::string(ActionNames[code]) : std::string();
+std::string_view ActionNameOf(int code) {
+    return InTable(ActionNames, code) ? ActionNames[code] : std::string_view();
 }
 
 int ExitOptionIndexOf(std::string_view name) {
@@ -155,17 +155,16 @@ int ExitOptionIndexOf(std::string_view name) {
                        [](const TExitWindowsOption& o) { return o.Name; });
 }
 
-std::string ExitOptionNameOf(int index) {
-    return InTable(ExitWindowsOptions, index) ? std::string(ExitWindowsOptions[index].Name)
-                                              : std::string();
+std::string_view ExitOptionNameOf(int index) {
+    return InTable(ExitWindowsOptions, index) ? ExitWindowsOptions[index].Name : std::string_view();
 }
 
 int KeyIndexOf(std::string_view name) {
     return IndexOfName(KeyNames, name, [](const TKeyName& k) { return k.Name; });
 }
 
-std::string KeyNameOf(int index) {
-    return InTable(KeyNames, index) ? std::string(KeyNames[index].Name) : std::string();
+std::string_view KeyNameOf(int index) {
+    return InTable(KeyNames, index) ? KeyNames[index].Name : std::string_view();
 }
 
 int RegistrarKeyCodeOf(int keyIndex) {
@@ -187,7 +186,9 @@ void AppendHotKeyPart(std::string& text, std::string_view value) {
 }
 
 std::string FormatHotKeyText(bool ctrl, bool alt, bool shift, bool win, std::string_view keyName) {
+    // Sized once: each modifier word is followed by its "+".
     std::string text;
+    text.reserve((ctrl ? 5 : 0) + (alt ? 4 : 0) + (shift ? 6 : 0) + (win ? 4 : 0) + keyName.size());
     if (ctrl)
         AppendHotKeyPart(text, "Ctrl");
     if (alt)

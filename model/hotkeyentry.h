@@ -65,11 +65,11 @@ inline constexpr std::string_view ActiveNo = "No";
 // Name to index ignores case and gives -1 when absent; index to name gives empty text
 // outside the table.
 int ActionCodeOf(std::string_view name);
-std::string ActionNameOf(int code);
+std::string_view ActionNameOf(int code);
 int ExitOptionIndexOf(std::string_view name);
-std::string ExitOptionNameOf(int index);
+std::string_view ExitOptionNameOf(int index);
 int KeyIndexOf(std::string_view name);
-std::string KeyNameOf(int index);
+std::string_view KeyNameOf(int index);
 
 // Registrar key code of a key index; 0 (no key) outside the table.
 int RegistrarKeyCodeOf(int keyIndex);

@@ -43,6 +43,10 @@ std::int32_t TValueReader::ReadInteger() {
 }
 
 std::string TValueReader::ReadString() {
+    return std::string(ReadStringView());
+}
+
+std::string_view TValueReader::ReadStringView() {
     const auto start = FPosition;
     std::uint32_t length = 0;
     switch (ReadByte(start)) {
@@ -57,7 +61,7 @@ std::string TValueReader::ReadString() {
     default:
         throw EReadError("string expected", start);
     }
-    return std::string(ReadBytes(length, start));
+    return ReadBytes(length, start);
 }
 
 bool TValueReader::ReadBoolean() {

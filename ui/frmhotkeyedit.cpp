@@ -183,8 +183,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
-    LoadEntries();
-    ActivateDefinitions();
+    ReloadDefinitions();
     setWindowState(Qt::WindowNoState);
     FExecution.ReadBrowserPath();
 }
@@ -342,16 +341,24 @@ int TfrmHotkeyEdit::CurrentRow() const {
     return FCurrent ? lvwHotkeys->Position(FCurrent) : -1;
 }
 
-void TfrmHotkeyEdit::LoadEntries() {
+void TfrmHotkeyEdit::ReloadDefinitions() {
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(FDefinitionFile, FFiles, bytes);
+    LoadEntries(read, bytes);
+    ActivateDefinitions(read, bytes);
+}
+
+void TfrmHotkeyEdit::LoadEntries(const TLoadResult& read, std::string_view bytes) {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
-    std::vector<THotKeyEntry> read;
-    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
+    std::vector<THotKeyEntry> entries;
+    const TLoadResult loaded =
+        read.Status == TLoadStatus::Loaded ? DecodeDefinitionFile(bytes, entries) : read;
     // A file that cannot be opened leaves the list as it was.
     if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
-        for (const THotKeyEntry& entry : read)
+        for (const THotKeyEntry& entry : entries)
             FCurrent = lvwHotkeys->AddRow(entry);
     }
     if (const int count = lvwHotkeys->RowCount(); count > 0) {
@@ -364,9 +371,8 @@ void TfrmHotkeyEdit::LoadEntries() {
     lvwHotkeys->EndUpdate();
 }
 
-void TfrmHotkeyEdit::ActivateDefinitions() {
-    const auto activated =
-        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
+void TfrmHotkeyEdit::ActivateDefinitions(const TLoadResult& read, std::string_view bytes) {
+    const auto activated = ::ActivateDefinitions(read, bytes, FCommands, FHotKey, FTrayMenu);
     if (activated.Load.Status == TLoadStatus::Damaged ||
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
@@ -381,7 +387,10 @@ bool TfrmHotkeyEdit::ApplyChanges() {
         return false;
     }
     SetChanged(false);
-    ActivateDefinitions();
+    // The pass reads back what is now on disk.
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(FDefinitionFile, FFiles, bytes);
+    ActivateDefinitions(read, bytes);
     return true;
 }
 
@@ -606,8 +615,7 @@ bool TfrmHotkeyEdit::FormCloseQuery() {
         return ApplyChanges();
     case TSaveAnswer::No:
         SetChanged(false);
-        LoadEntries();
-        ActivateDefinitions();
+        ReloadDefinitions();
         return true;
     case TSaveAnswer::Cancel:
         break;

@@ -3,6 +3,7 @@
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
+#include "definitionfile.h"
 #include "filestore.h"
 #include "helpviewer.h"
 #include "hotkeyconflict.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -139,9 +141,11 @@ private:
     void CreateGroup();
     void ConnectHandlers();
 
-    // Reads the definition file into the editor's list, with the steps before and after.
-    void LoadEntries();
-    void ActivateDefinitions();
+    // Reads the definition file once for the editor's list and the activation pass.
+    void ReloadDefinitions();
+    // The bytes read into the editor's list, with the steps before and after.
+    void LoadEntries(const TLoadResult& read, std::string_view bytes);
+    void ActivateDefinitions(const TLoadResult& read, std::string_view bytes);
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();

@@ -70,8 +70,13 @@ public:
         std::ofstream(path, std::ios::binary) << bytes;
         return {};
     }
+    TFileContents Read(const std::string& path, std::size_t limit) override {
+        ++Reads;
+        return TAtomicFileStore::Read(path, limit);
+    }
     std::string FailWith;
     int Writes = 0;
+    int Reads = 0;
 };
 
 class TScriptedPrompter : public TEditorPrompter {
@@ -865,6 +870,18 @@ TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
     EXPECT_EQ(Description()->text(), "Signature");
     EXPECT_EQ(GroupCaption(), "Edit hotkey");
     EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+}
+
+TEST_F(EditorTest, StartAndDiscardEachReadTheFileOnceForTheListAndTheHotKeys) {
+    WriteDefinitions(Usual);
+    Open();
+    EXPECT_EQ(Files.Reads, 1);
+    Child<QToolButton>("ToolbarButton971")->click();
+    Prompter.Answer = TSaveAnswer::No;
+    Form->close();
+    EXPECT_EQ(Files.Reads, 2);
+    EXPECT_EQ(Form->Entries(), Usual);
     EXPECT_EQ(Form->HotKey().EntryCount(), 2);
 }
 
