@@ -77,7 +77,11 @@ int RegistrarKeyCodeOf(int keyIndex);
 std::string_view ActiveText(bool active);
 bool IsActiveText(std::string_view text);
 
-void AppendHotKeyPart(std::string& text, std::string_view value);
+inline void AppendHotKeyPart(std::string& text, std::string_view value) {
+    if (!text.empty())
+        text += '+';
+    text += value;
+}
 std::string FormatHotKeyText(bool ctrl, bool alt, bool shift, bool win, std::string_view keyName);
 THotKeyModifiers GetHotKeyModifiers(std::string_view text);
 std::string GetHotKeyKeyName(std::string_view text);

@@ -63,7 +63,7 @@ public:
     void WriteInteger(std::int32_t value);
     // Up to 255 bytes as a short string, longer as a long string.
     void WriteString(std::string_view text);
-    void WriteBoolean(bool value);
+    void WriteBoolean(bool value) { FBytes += static_cast<char>(value ? vaTrue : vaFalse); }
     void WriteBinary(std::string_view bytes);
     void WriteListBegin();
     void WriteListEnd();
