@@ -7,6 +7,7 @@
 #include "programpaths.h"
 #include "typecommand.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,13 +16,15 @@
 namespace {
 
 constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 desktops. With no option, starts the tray program; when it
-runs already, its editor comes to the front.
+System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
+program; when it runs already, its editor comes to the front.
 
   --show-editor        bring the running instance's editor to the front
   --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window; both exit
-                       0 when it acted, 1 when it ignored the request, 2 when none runs
+                       --commands numbers them) into the focused window
+  --activate N         have the running instance carry out command N as if its hot
+                       key had been pressed; these three exit 0 when it acted, 1 when
+                       it ignored the request, 2 when none runs
 
   --list [FILE]        print the entries of a definition file as tab-separated text
   --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
@@ -36,6 +39,7 @@ runs already, its editor comes to the front.
   --version            show the version and exit
 
 FILE defaults to the program's own definition file, quorvane.def.
+QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
 )";
 
 int Fail(const std::string& message) {
@@ -77,9 +81,23 @@ int ImportEntries(const std::string& tsvName, const std::string& fileName) {
     return 0;
 }
 
+void IgnoreBrokenPipe(int) {}
+
+// A reader of stderr that has gone must not end the program at its next warning: the write
+// fails with EPIPE instead. A handler rather than SIG_IGN, so the programs it starts get the
+// default again at exec, as they expect.
+void SurviveBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = &IgnoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    SurviveBrokenPipes();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto option = args.empty() ? std::string() : args[0];
     const auto operands = args.size() > 1 ? args.size() - 1 : 0;

@@ -1,16 +1,16 @@
 #include "program.h"
 
 #include "atomicfilestore.h"
+#include "busaccess.h"
 #include "decimaltext.h"
-#include "fakekeyboard.h"
+#include "desktopbackend.h"
+#include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
 #include "instanceservice.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
 #include "loggingtrayservice.h"
 #include "logindsessionmanager.h"
@@ -20,7 +20,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
-#include "x11hotkeyservice.h"
+#include "typingbackend.h"
 #include "xbelrecentdocuments.h"
 
 #include <QApplication>
@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -38,7 +39,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -47,24 +47,27 @@ constexpr std::uint32_t ShowEditorKey = 3025;
 constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr char ProbeConnection[] = "quorvane-probe";
 
-// SIGTERM and SIGINT become a read on a pipe, so the program ends from its event loop.
-class TTerminationSignals {
+// SIGTERM, SIGINT and SIGHUP become a byte on a pipe, so the program answers them from its
+// event loop: the first two end it, SIGHUP reads its files again, as daemons do.
+class TProgramSignals {
 public:
-    TTerminationSignals() {
+    TProgramSignals() {
         if (pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         WriteEnd = FPipe[1];
         struct sigaction action {};
-        action.sa_handler = &TTerminationSignals::Handler;
+        action.sa_handler = &TProgramSignals::Handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
         FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
     }
-    ~TTerminationSignals() {
+    ~TProgramSignals() {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         FNotifier.reset();
         WriteEnd = -1;
         if (FPipe[0] >= 0) {
@@ -72,25 +75,33 @@ public:
             close(FPipe[1]);
         }
     }
-    TTerminationSignals(const TTerminationSignals&) = delete;
-    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+    TProgramSignals(const TProgramSignals&) = delete;
+    TProgramSignals& operator=(const TProgramSignals&) = delete;
 
-    template <typename TSlot> void OnSignal(QObject* context, TSlot slot) {
+    template <typename TTerminate, typename TReload>
+    void OnSignals(QObject* context, TTerminate terminate, TReload reload) {
         if (!FNotifier)
             return;
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, context,
-                         [this, slot = std::move(slot)] {
+                         [this, terminate = std::move(terminate), reload = std::move(reload)] {
                              char drained[16];
-                             while (read(FPipe[0], drained, sizeof drained) > 0) {
-                             }
-                             slot();
+                             bool ending = false;
+                             bool reloading = false;
+                             ssize_t count;
+                             while ((count = read(FPipe[0], drained, sizeof drained)) > 0)
+                                 for (ssize_t i = 0; i < count; ++i)
+                                     (drained[i] == SIGHUP ? reloading : ending) = true;
+                             if (reloading && !ending)
+                                 reload();
+                             if (ending)
+                                 terminate();
                          });
     }
 
 private:
-    static void Handler(int) {
+    static void Handler(int signal) {
         const int saved = errno;
-        const char byte = 1;
+        const char byte = static_cast<char>(signal);
         [[maybe_unused]] const auto written = write(WriteEnd, &byte, 1);
         errno = saved;
     }
@@ -139,10 +150,30 @@ bool HandedToRunningInstance(QDBusConnection bus) {
     return reply.Status == TInstanceReply::TStatus::Answered;
 }
 
+// Qt starts on the backend's platform; programs the user starts later choose their own.
+std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[],
+                                               const std::string& platform) {
+    if (platform.empty())
+        return std::make_unique<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM");
+    return application;
+}
+
+// --activate: the command runs as if its hot key had fired, for desktops that bind keys to
+// commands in their own settings.
+bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
+    if (!form.Commands().Contains(index))
+        return false;
+    form.Execution().ExecuteCommand(index);
+    return true;
+}
+
 // Returns the exit status of the tray program.
-int RunTrayProgram(QApplication& application, bool busAvailable) {
+int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
-    TTerminationSignals termination;
+    TProgramSignals programSignals;
     TInstanceService instance(QDBusConnection::sessionBus());
     if (busAvailable) {
         QString error;
@@ -164,10 +195,18 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TimerPool = &timerPool;
 
     TQtMessageWindows windows;
-    TX11HotKeyService hotKeys(windows);
     TQtSystemTray qtTray(windows);
     const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
     TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
+    // For everything the user must be told without being asked; the tray's balloon stands in
+    // where the desktop has no notification server.
+    TFreedesktopNotifications notifications(
+        QDBusConnection::sessionBus(),
+        [&qtTray](const std::string& summary, const std::string& body) {
+            qtTray.ShowBalloon(summary, body);
+        });
+    const std::unique_ptr<THotKeyService> hotKeys =
+        MakeHotKeyService(backend, windows, &notifications);
     TAtomicFileStore store;
     const auto dataHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
@@ -177,27 +216,22 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    std::string keyboardError;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(keyboardError);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
-    std::optional<TJournalPlayerX11> player;
-    if (display) {
-        player.emplace(*display);
-        SetPlaybackServices({&keyboard, &*player, TickCount});
-    } else {
-        std::cerr << "quorvane: " << keyboardError << "; keystrokes cannot be typed\n";
-    }
+    TTypingBackend typing(backend, &notifications);
+    TKeyboard& keyboard = typing.Keyboard();
+    // Also without a player: a typing request is then refused, and the user is told why.
+    SetPlaybackServices({&keyboard, typing.Player(), TickCount}, {nullptr, &notifications});
+    if (!typing.Player())
+        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
     const std::string basePath = ProgramBasePath();
     if (basePath.empty()) {
         std::cerr << "quorvane: " << NoHomeFolderMessage << '\n';
         return 1;
     }
-    TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
+    TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
-                         store});
+                         store, &notifications});
     TfrmAbout about(launcher);
     form.SetAboutBox(&about);
     TfrmHotkeyError hotkeyError(form.Execution());
@@ -206,11 +240,23 @@ int RunTrayProgram(QApplication& application, bool busAvailable) {
         NameAnimationFrames(*trayLog, form.TrayIcon());
     QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
 
-    termination.OnSignal(&form, [&form] { form.Terminate(); });
+    programSignals.OnSignals(
+        &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
+    if (backend == TDesktopBackend::Portal)
+        WatchForTrayHost(&form, &notifications);
+    // Only with an XSMP session manager (SESSION_MANAGER) does Qt ask this.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager& manager) {
+                         if (!form.CommitSession(manager.allowsInteraction()))
+                             manager.cancel();
+                         manager.release();
+                     });
 
+    instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
     if (busAvailable) {
         QString error;
-        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
+        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
+                            OnlyThisUserReachesBus(SessionBusAddress()), error))
             std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
     }
 
@@ -246,37 +292,53 @@ int RunProgram(int& argc, char* argv[]) {
         QDBusConnection::disconnectFromBus(ProbeConnection);
     }
 
-    QApplication application(argc, argv);
+    const TBackendChoice backend = ChooseDesktopBackend();
+    if (!backend.Error.empty()) {
+        std::cerr << "quorvane: " << backend.Error << '\n';
+        return 1;
+    }
+    const auto application = StartApplication(argc, argv, backend.QtPlatform);
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
-    return RunTrayProgram(application, busAvailable);
+    return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
 int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
     std::uint32_t msg = 0;
     std::uint32_t wParam = 0;
     std::int32_t lParam = 0;
-    const std::optional<int> playIndex =
-        args.size() == 2 && args[0] == "--play-keys" ? ParseDecimal(args[1]) : std::nullopt;
+    // The index that --play-keys and --activate take, parsed once.
+    const std::optional<int> index =
+        ParseDecimal(args.size() == 2 ? std::string_view(args[1]) : std::string_view());
+    bool activate = false;
     if (args.size() == 1 && args[0] == "--show-editor") {
         msg = WM_SHOWEDITOR;
         wParam = ShowEditorKey;
-    } else if (playIndex) {
+    } else if (index && args[0] == "--play-keys") {
         msg = WM_PLAYKEYS;
         wParam = PlayKeysKey;
-        lParam = *playIndex;
+        lParam = *index;
+    } else if (index && args[0] == "--activate") {
+        activate = true;
+        lParam = *index;
     } else {
         return -1;
     }
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
-    const auto reply = SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
+    const auto reply =
+        activate ? ActivateInstanceCommand(QDBusConnection::sessionBus(), lParam)
+                 : SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
     switch (reply.Status) {
     case TInstanceReply::TStatus::Answered:
         if (reply.Result == 0)
             return 0;
-        std::cerr << "quorvane: the running instance ignored the request\n";
+        if (activate)
+            std::cerr << "quorvane: " << lParam
+                      << " is not a command index of the running instance\n";
+        else
+            std::cerr << "quorvane: the running instance ignored the request\n";
         return 1;
     case TInstanceReply::TStatus::NoInstance:
         std::cerr << "quorvane: Quorvane is not running\n";

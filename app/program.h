@@ -7,6 +7,7 @@
 // instance to show its editor. Exit status 0.
 int RunProgram(int& argc, char* argv[]);
 
-// quorvane --show-editor and --play-keys N: exit status 0 when the running instance acted, 1
-// when it ignored the request, 2 when none runs. -1 when the operands are not of that form.
+// quorvane --show-editor, --play-keys N and --activate N: exit status 0 when the running instance
+// acted, 1 when it ignored the request, 2 when none runs. -1 when the operands are not of that
+// form.
 int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args);

@@ -1,16 +1,18 @@
 #include "typecommand.h"
 
 #include "fakejournalplayer.h"
-#include "fakekeyboard.h"
-#include "journalplayerx11.h"
-#include "keyboardx11.h"
 #include "keyplayback.h"
+#include "typingbackend.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <memory>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,53 @@ const char* MessageName(std::uint32_t message) {
     }
 }
 
+// SIGTERM and SIGINT, held back from the start and read from the event loop, so that typing cut
+// short still releases its keys and gives its keycodes back before the process ends.
+class TTypingInterruption {
+public:
+    TTypingInterruption() {
+        sigemptyset(&FSignals);
+        sigaddset(&FSignals, SIGTERM);
+        sigaddset(&FSignals, SIGINT);
+        sigprocmask(SIG_BLOCK, &FSignals, nullptr);
+        FDescriptor = signalfd(-1, &FSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (FDescriptor < 0) {
+            sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+            return;
+        }
+        FNotifier = std::make_unique<QSocketNotifier>(FDescriptor, QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
+            signalfd_siginfo info{};
+            if (read(FDescriptor, &info, sizeof info) == sizeof info)
+                FReceived = static_cast<int>(info.ssi_signo);
+            QCoreApplication::quit();
+        });
+    }
+    ~TTypingInterruption() {
+        FNotifier.reset();
+        if (FDescriptor >= 0)
+            close(FDescriptor);
+        sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+    }
+    TTypingInterruption(const TTypingInterruption&) = delete;
+    TTypingInterruption& operator=(const TTypingInterruption&) = delete;
+
+    // Ends the process by the signal received, if one was, as it would have without the wait.
+    void EndAsReceived() {
+        if (FReceived == 0)
+            return;
+        std::signal(FReceived, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+        raise(FReceived);
+    }
+
+private:
+    sigset_t FSignals{};
+    int FDescriptor = -1;
+    int FReceived = 0;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
+
 } // namespace
 
 int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& operands) {
@@ -44,10 +93,8 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     const std::string& keys = operands.back();
 
     QCoreApplication application(argc, argv);
-    std::string error;
-    std::unique_ptr<TKeyboardX11> display = TKeyboardX11::Open(error);
-    TFakeKeyboard usLayout;
-    TKeyboard& keyboard = display ? static_cast<TKeyboard&>(*display) : usLayout;
+    TTypingBackend typing(ChooseDesktopBackend().Backend, nullptr);
+    TKeyboard& keyboard = typing.Keyboard();
 
     if (dryRun) {
         TFakeJournalPlayer recorder;
@@ -58,21 +105,28 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
         std::cout << "result " << int{result} << '\n';
         return result;
     }
-    if (!display) {
+    TJournalPlayer* player = typing.Player();
+    if (!player) {
         // Nothing can be typed, but the string is still checked: a bad token gives its code.
-        std::cerr << "quorvane: " << error << '\n';
+        std::cerr << "quorvane: " << typing.Error() << '\n';
         TFakeJournalPlayer refusing;
         refusing.RefuseHooks = true;
         SetPlaybackServices({&keyboard, &refusing, TickCount});
         return PlayKeyString(keys);
     }
 
-    TJournalPlayerX11 player(*display);
-    SetPlaybackServices({&keyboard, &player, TickCount});
-    player.OnIdle = [] { QCoreApplication::quit(); };
-    const std::uint8_t result = PlayKeyString(keys);
-    if (result == PlayStarted && !player.IsIdle())
+    TTypingInterruption interruption;
+    bool cancelled = false;
+    SetPlaybackServices({&keyboard, player, TickCount},
+                        {[&cancelled](const std::string&) { cancelled = true; }, nullptr});
+    typing.OnIdle([] { QCoreApplication::quit(); });
+    std::uint8_t result = PlayKeyString(keys);
+    if (result == PlayStarted && !typing.IsIdle())
         application.exec();
-    SetPlaybackServices({});
-    return result;
+    // The portal answers only once the string has been handed over.
+    if (result == PlayStarted && typing.Refused())
+        result = PlayHookNotSet;
+    SetPlaybackServices({}); // ends what a signal cut short
+    interruption.EndAsReceived();
+    return cancelled ? PlayHookNotSet : result;
 }

@@ -4,9 +4,9 @@ command has created FILE; prints one latency in microseconds a line.
     hotkey-latency.py PRESSES FILE
 A press whose file does not appear within 2 s counts as lost (reported on stderr)."""
 import ctypes
-import os
 import sys
-import time
+
+import filelatency
 
 presses, target = int(sys.argv[1]), sys.argv[2]
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -29,23 +29,9 @@ def send():
     x.XFlush(display)
 
 
-lost = 0
-for _ in range(presses):
-    try:
-        os.unlink(target)
-    except FileNotFoundError:
-        pass
-    start = time.monotonic_ns()
+def press():
     send()
     x.XSync(display, 0)
-    deadline = start + 2_000_000_000
-    while not os.path.exists(target):
-        if time.monotonic_ns() > deadline:
-            lost += 1
-            break
-        time.sleep(0.00005)
-    else:
-        print((time.monotonic_ns() - start) // 1000, flush=True)
-    time.sleep(0.01)
-if lost:
-    print(f"hotkey-latency: {lost} presses lost", file=sys.stderr)
+
+
+filelatency.measure("hotkey-latency", presses, target, press)

@@ -26,7 +26,7 @@ std::string ParamOf(const TEntryRecord& record) {
 }
 
 void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
-                 TActivationMenu& menu, std::vector<std::string>& hotKeyTexts) {
+                 TActivationMenu& menu, TActivationResult& result) {
     reader.ReadStringView(); // the header, whatever it says
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
@@ -36,14 +36,18 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
             continue;
 
         const int index = commands.Append(FormatCommand(record.ActionCode, ParamOf(record)));
-        const std::string& hotKeyText = hotKeyTexts.emplace_back(HotKeyTextOf(record));
-        registrar.AddEntry(static_cast<std::uint8_t>(RegistrarKeyCodeOf(record.KeyIndex)),
-                           record.Modifiers);
+        const std::string& hotKeyText = result.HotKeyTexts.emplace_back(HotKeyTextOf(record));
+        const std::string description(record.Description);
+        const TSysHotKeyItem added =
+            registrar.AddNamedEntry(static_cast<std::uint8_t>(RegistrarKeyCodeOf(record.KeyIndex)),
+                                    record.Modifiers, description);
+        if (!added.Registered && added.KeyCode != 0)
+            result.Unregistered.push_back({description, hotKeyText});
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(record.ActionCode)) {
         case THotKeyAction::haExecuteProgram:
         case THotKeyAction::haPlayMultimedia:
-            menu.AddHotKeyItem(std::string(record.Description) + hint, index);
+            menu.AddHotKeyItem(description + hint, index);
             break;
         case THotKeyAction::haShowEditor:
             menu.SetEditCaption(std::string(EditItemCaption) + hint);
@@ -77,7 +81,7 @@ TActivationResult ActivateDefinitions(const TLoadResult& read, std::string_view 
         registrar.ClearEntries();
         TValueReader reader(bytes);
         try {
-            ReadEntries(reader, commands, registrar, menu, result.HotKeyTexts);
+            ReadEntries(reader, commands, registrar, menu, result);
         } catch (const EReadError& error) {
             result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
         }

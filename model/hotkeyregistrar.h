@@ -3,6 +3,7 @@
 #include "hotkeyentry.h"
 
 #include <cstdint>
+#include <string>
 
 struct TSysHotKeyItem {
     THotKeyModifiers Modifiers = 0;
@@ -18,4 +19,9 @@ public:
     virtual void ClearEntries() = 0;
     // Appends a hot key; while active it is registered at once under its position as id.
     virtual TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) = 0;
+    // AddEntry for a hot key that the desktop may list under the description.
+    virtual TSysHotKeyItem AddNamedEntry(std::uint8_t keyCode, THotKeyModifiers modifiers,
+                                         const std::string& /*description*/) {
+        return AddEntry(keyCode, modifiers);
+    }
 };

@@ -2,6 +2,10 @@
 
 #include "messagewindows.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 // Modifier flags of a hot key registration.
 inline constexpr unsigned MOD_ALT = 1;
 inline constexpr unsigned MOD_CONTROL = 2;
@@ -18,4 +22,20 @@ public:
     virtual bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers,
                                 int virtualKey) = 0;
     virtual bool UnregisterHotKey(TWindowHandle window, int id) = 0;
+    // What the hot key that is registered next under this id does, in the user's words. Desktops
+    // that keep a program's hot keys in their own settings list them under it; X11 has no use
+    // for it.
+    virtual void DescribeHotKey(TWindowHandle /*window*/, int /*id*/,
+                                const std::string& /*description*/) {}
+
+    // What such a desktop made of the hot key registered under the description: the trigger it
+    // reports, empty when it did not bind it; nothing where the desktop says nothing (X11).
+    virtual std::optional<std::string> DesktopTrigger(const std::string& /*description*/) const {
+        return std::nullopt;
+    }
+    // True when the desktop offers no way to bind hot keys for a program: its own keyboard
+    // settings must run "quorvane --activate N".
+    virtual bool LeftToDesktopSettings() const { return false; }
+    // Called whenever either of the two above may have changed; empty to stop.
+    virtual void SetDesktopReportHandler(std::function<void()> /*changed*/) {}
 };

@@ -128,10 +128,16 @@ void TSysHotKey::SetActive(bool value) {
 }
 
 TSysHotKeyItem TSysHotKey::AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) {
+    return AddNamedEntry(keyCode, modifiers, {});
+}
+
+TSysHotKeyItem TSysHotKey::AddNamedEntry(std::uint8_t keyCode, THotKeyModifiers modifiers,
+                                         const std::string& description) {
     TSysHotKeyItem item;
     item.KeyCode = keyCode;
     item.Modifiers = modifiers;
     FEntries.push_back(item);
+    FDescriptions.push_back(description);
     const int index = EntryCount() - 1;
     if (FActive)
         RegisterEntry(index);
@@ -144,6 +150,7 @@ void TSysHotKey::DeleteEntry(int index) {
     if (FActive)
         UnregisterAll();
     FEntries.erase(FEntries.begin() + index);
+    FDescriptions.erase(FDescriptions.begin() + index);
     if (FActive)
         RegisterAll();
 }
@@ -152,6 +159,7 @@ void TSysHotKey::ClearEntries() {
     if (FActive)
         UnregisterAll();
     FEntries.clear();
+    FDescriptions.clear();
 }
 
 unsigned TSysHotKey::ConvertModifiers(THotKeyModifiers modifiers) {
@@ -177,6 +185,8 @@ void TSysHotKey::RegisterEntry(int index) {
     TSysHotKeyItem& entry = FEntries[index];
     const int virtualKey = VirtualKeyOfKeyCode(entry.KeyCode);
     // A key code outside the table names no key: nothing to register.
+    if (virtualKey >= 0)
+        FHotKeys.DescribeHotKey(WindowHandle(), index, FDescriptions[index]);
     entry.Registered =
         virtualKey >= 0 && FHotKeys.RegisterHotKey(WindowHandle(), index,
                                                    ConvertModifiers(entry.Modifiers), virtualKey);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 // System-wide hot keys in list order; an entry's position is its id with the desktop, and the
@@ -23,6 +24,8 @@ public:
     void SetActive(bool value);
 
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override;
+    TSysHotKeyItem AddNamedEntry(std::uint8_t keyCode, THotKeyModifiers modifiers,
+                                 const std::string& description) override;
     void DeleteEntry(int index);
     void ClearEntries() override;
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
@@ -50,4 +53,5 @@ private:
     THotKeyService& FHotKeys;
     bool FActive = false;
     std::vector<TSysHotKeyItem> FEntries;
+    std::vector<std::string> FDescriptions; // beside FEntries
 };

@@ -1,5 +1,7 @@
 #include "entrylist.h"
 
+#include "storedtext.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -15,8 +17,24 @@ constexpr TColumnSpec Columns[] = {
     {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50},
 };
 
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
+// Rows keep the bytes of a field that is not UTF-8 beside its text, so that a save gives back
+// what was read as long as the user leaves the field alone.
+constexpr int OriginalBytesRole = Qt::UserRole;
+
+void SetFieldBytes(QTreeWidgetItem& row, int column, const std::string& bytes) {
+    const QString text = StoredText(bytes);
+    row.setText(column, text);
+    if (text.toStdString() != bytes)
+        row.setData(column, OriginalBytesRole, QByteArray::fromStdString(bytes));
+}
+
+std::string FieldBytes(const QTreeWidgetItem& row, int column) {
+    const QString text = row.text(column);
+    const QByteArray original = row.data(column, OriginalBytesRole).toByteArray();
+    if (!original.isNull() &&
+        StoredText(std::string_view(original.constData(), original.size())) == text)
+        return original.toStdString();
+    return text.toStdString();
 }
 
 // Keeps which rows are selected and which one has the keyboard across taking rows out.
@@ -64,9 +82,11 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem* TEntryList::AddRow(const THotKeyEntry& entry) {
-    auto* row = new QTreeWidgetItem(QStringList{Text(entry.Description), Text(entry.Action),
-                                                Text(entry.Target), Text(entry.Hotkey),
-                                                Text(entry.Active)});
+    auto* row = new QTreeWidgetItem;
+    const std::string* fields[] = {&entry.Description, &entry.Action, &entry.Target, &entry.Hotkey,
+                                   &entry.Active};
+    for (int column = 0; column < int(std::size(fields)); ++column)
+        SetFieldBytes(*row, column, *fields[column]);
     const int count = RowCount();
     if (FSorted && count > 0)
         FSorted = InOrder(Row(count - 1), row);
@@ -87,9 +107,8 @@ void TEntryList::SetField(QTreeWidgetItem* row, TColumn column, const QString& t
 }
 
 THotKeyEntry TEntryList::Entry(const QTreeWidgetItem* row) {
-    return {row->text(colDescription).toStdString(), row->text(colAction).toStdString(),
-            row->text(colTarget).toStdString(), row->text(colHotkey).toStdString(),
-            row->text(colActive).toStdString()};
+    return {FieldBytes(*row, colDescription), FieldBytes(*row, colAction),
+            FieldBytes(*row, colTarget), FieldBytes(*row, colHotkey), FieldBytes(*row, colActive)};
 }
 
 std::vector<THotKeyEntry> TEntryList::Rows() const {

@@ -23,6 +23,8 @@ public:
     void SetDescription(QTreeWidgetItem* row, const QString& description);
     void SetField(QTreeWidgetItem* row, TColumn column, const QString& text);
 
+    // The fields as bytes: a field read as Windows-1252 and left as it was gives back its bytes,
+    // everything else is UTF-8.
     static THotKeyEntry Entry(const QTreeWidgetItem* row);
     std::vector<THotKeyEntry> Rows() const;
     int Position(QTreeWidgetItem* row) const { return indexOfTopLevelItem(row); }

@@ -1,8 +1,8 @@
 #include "frmhotkeyedit.h"
 
-#include "activation.h"
 #include "browseedit.h"
 #include "definitionfile.h"
+#include "desktopnotifications.h"
 #include "entrylist.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,7 +23,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,9 +49,10 @@ constexpr int ButtonSize = 50;
 constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
+// Programs here have no extension: every file comes first and is the one shown.
 const QString OpenFileFilter =
-    "Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|Multimedia "
-    "Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u|All Files (*.*)|*.*";
+    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
@@ -108,6 +112,11 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text, QRec
     return box;
 }
 
+// What Add puts in a new row.
+THotKeyEntry FreshEntry() {
+    return {"", std::string(ActionNames[0]), "", "", std::string(ActiveYes)};
+}
+
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -127,6 +136,13 @@ TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
     }
 }
 
+bool TEditorMessageBoxes::AskRestoreUnappliedEdits() {
+    QMessageBox box(QMessageBox::Question, Caption,
+                    "Unapplied changes from the last session were kept. Restore them?",
+                    QMessageBox::Yes | QMessageBox::No, FOwner);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const std::string& error) {
     QMessageBox box(QMessageBox::Warning, Caption,
                     "The hotkeys could not be saved to " + QString::fromStdString(fileName) +
@@ -134,6 +150,20 @@ void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const st
                         "\n\nYour changes are kept and not yet in use.",
                     QMessageBox::Ok, FOwner);
     box.exec();
+}
+
+TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
+    QMessageBox box(QMessageBox::Question, Caption,
+                    "The hotkeys in " + QString::fromStdString(fileName) +
+                        " were changed by another program.\n\nReload them and lose your "
+                        "unapplied changes, or keep your changes and save them over the file "
+                        "at the next Apply?",
+                    QMessageBox::NoButton, FOwner);
+    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    // The edits are kept unless the user clearly chooses otherwise.
+    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
 }
 
 TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
@@ -146,7 +176,8 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
                  IniFileName(services.ProgramBase)),
-      FFiles(services.Files) {
+      FFiles(services.Files), FHotKeys(services.HotKeys), FNotifications(services.Notifications),
+      FRecovery(FDefinitionFile, services.Files) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -160,6 +191,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
 
     FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
     FHotKey.SetActive(true);
+    FHotKeys.SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
 
     FTrayIcon.SetPopupMenu(&FTrayMenu);
     if (!LoadTrayIconSettings(FTrayIcon,
@@ -183,12 +215,16 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     qApp->installEventFilter(this);
 
     // The start sequence: the window stays hidden until asked for.
+    WatchFiles(IniFileName(services.ProgramBase));
     ReloadDefinitions();
     setWindowState(Qt::WindowNoState);
     FExecution.ReadBrowserPath();
+    // Once the loop runs, so the question has the program's windows and event handling.
+    QTimer::singleShot(0, this, &TfrmHotkeyEdit::OfferKeptEdits);
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
+    FHotKeys.SetDesktopReportHandler({});
     qApp->removeEventFilter(this);
 }
 
@@ -301,6 +337,7 @@ void TfrmHotkeyEdit::CreateGroup() {
 
     chkShowIcon = CheckBox(g, "chkShowIcon", "Show icon on Windows &taskbar", {12, 120, 237, 17});
     chkShowIcon->setChecked(true);
+    lblDesktopHotkey = Control<QLabel>(g, "lblDesktopHotkey", {260, 120, 261, 17});
 }
 
 void TfrmHotkeyEdit::ConnectHandlers() {
@@ -354,8 +391,8 @@ void TfrmHotkeyEdit::LoadEntries(const TLoadResult& read, std::string_view bytes
     std::vector<THotKeyEntry> entries;
     const TLoadResult loaded =
         read.Status == TLoadStatus::Loaded ? DecodeDefinitionFile(bytes, entries) : read;
-    // A file that cannot be opened leaves the list as it was.
-    if (loaded.Status == TLoadStatus::Loaded || loaded.Status == TLoadStatus::Damaged) {
+    // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
+    if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
         for (const THotKeyEntry& entry : entries)
@@ -377,6 +414,24 @@ void TfrmHotkeyEdit::ActivateDefinitions(const TLoadResult& read, std::string_vi
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
                                      << QString::fromStdString(activated.Load.Error);
+    ReportUnregisteredHotKeys(activated.Unregistered);
+}
+
+// A hot key another program holds never fires; the user learns it here, not by pressing it.
+void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused) {
+    if (refused.empty())
+        return;
+    std::string body;
+    for (const TUnregisteredHotKey& entry : refused) {
+        qCWarning(lcShell).noquote() << "the hot key" << Text(entry.HotKeyText) << "of"
+                                     << "\"" + Text(entry.Description) + "\""
+                                     << "could not be registered: another program holds it";
+        body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
+    }
+    if (FNotifications)
+        FNotifications->Notify(refused.size() == 1 ? "A hot key could not be registered"
+                                                   : "Hot keys could not be registered",
+                               body);
 }
 
 bool TfrmHotkeyEdit::ApplyChanges() {
@@ -386,12 +441,55 @@ bool TfrmHotkeyEdit::ApplyChanges() {
         FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
         return false;
     }
+    FFileWatcher.Remember(QString::fromStdString(FDefinitionFile));
     SetChanged(false);
     // The pass reads back what is now on disk.
     std::string bytes;
     const TLoadResult read = ReadDefinitionFile(FDefinitionFile, FFiles, bytes);
     ActivateDefinitions(read, bytes);
     return true;
+}
+
+void TfrmHotkeyEdit::WatchFiles(const std::string& iniFile) {
+    FIniFile = QFileInfo(QString::fromStdString(iniFile)).absoluteFilePath();
+    FFileWatcher.Watch(QString::fromStdString(FDefinitionFile));
+    FFileWatcher.Watch(FIniFile);
+    connect(&FFileWatcher, &TFileWatcher::Changed, this, &TfrmHotkeyEdit::FileChanged);
+}
+
+void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
+    if (fileName == FIniFile)
+        FExecution.ReadBrowserPath();
+    else
+        RequestReload();
+}
+
+void TfrmHotkeyEdit::ReloadFiles() {
+    FExecution.ReadBrowserPath();
+    RequestReload();
+}
+
+void TfrmHotkeyEdit::RequestReload() {
+    if (FReloadPending)
+        return;
+    FReloadPending = true;
+    ReloadWhenNoDialog();
+}
+
+// A dialog open over the editor (a conflict, a question, a file to choose) works on the rows
+// and the registrar as they are; the list is read again once it is closed.
+void TfrmHotkeyEdit::ReloadWhenNoDialog() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(TFileWatcher::SettleMs, this, &TfrmHotkeyEdit::ReloadWhenNoDialog);
+        return;
+    }
+    FReloadPending = false;
+    if (FChanged) {
+        if (FPrompter->AskReloadChanged(FDefinitionFile) == TReloadAnswer::KeepMine)
+            return;
+        SetChanged(false);
+    }
+    ReloadDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {
@@ -407,11 +505,10 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
-    const THotKeyEntry entry = TEntryList::Entry(FCurrent);
-    edtDescription->setText(QString::fromStdString(entry.Description));
+    edtDescription->setText(FCurrent->text(TEntryList::colDescription));
     cboActions->setCurrentIndex(
-        cboActions->findText(QString::fromStdString(entry.Action), Qt::MatchFixedString));
-    const QString target = QString::fromStdString(entry.Target);
+        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
         edtCommandLine->setText(target);
@@ -428,7 +525,8 @@ void TfrmHotkeyEdit::ShowEntry() {
     }
     UpdateTargetControls();
     ShowHotKey();
-    chkActive->setChecked(entry.Active == ActiveYes);
+    ShowDesktopHotKey();
+    chkActive->setChecked(FCurrent->text(TEntryList::colActive) == Text(ActiveYes));
     FLoading = false;
 }
 
@@ -467,7 +565,10 @@ void TfrmHotkeyEdit::ComposeHotKey() {
     const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
                                                            FHotKey, *FConflictPrompter);
     if (accepted) {
-        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, QString::fromStdString(text));
+        const QString stored = QString::fromStdString(text);
+        if (FCurrent->text(TEntryList::colHotkey) == stored)
+            return;
+        lvwHotkeys->SetField(FCurrent, TEntryList::colHotkey, stored);
         SetChanged(true);
     } else {
         FLoading = true;
@@ -485,6 +586,25 @@ void TfrmHotkeyEdit::ShowHotKey() {
     chkWin->setChecked(has("Win"));
     const QString key = QString::fromStdString(GetHotKeyKeyName(text));
     cboHotkey->setCurrentIndex(key.isEmpty() ? -1 : cboHotkey->findText(key, Qt::MatchFixedString));
+}
+
+// On desktops that keep hot keys in their own settings, what the desktop made of the entry's.
+void TfrmHotkeyEdit::ShowDesktopHotKey() {
+    QString text;
+    QString tip;
+    if (FHotKeys.LeftToDesktopSettings()) {
+        text = tr("This desktop leaves hot keys to its own settings");
+        tip = tr("Bind \"quorvane --activate N\" to a key in the desktop's keyboard settings; "
+                 "N is the command's number, as \"quorvane --commands\" lists them.");
+    } else if (FCurrent) {
+        const auto trigger = FHotKeys.DesktopTrigger(TEntryList::Entry(FCurrent).Description);
+        if (trigger && trigger->empty())
+            text = tr("Not bound by the desktop");
+        else if (trigger)
+            text = tr("Desktop hot key: %1").arg(QString::fromStdString(*trigger));
+    }
+    lblDesktopHotkey->setText(text);
+    lblDesktopHotkey->setToolTip(tip);
 }
 
 void TfrmHotkeyEdit::SetChanged(bool value) {
@@ -568,8 +688,7 @@ void TfrmHotkeyEdit::chkCtrlClick() {
 }
 
 void TfrmHotkeyEdit::ToolbarButton971Click() {
-    FCurrent =
-        lvwHotkeys->AddRow({"", std::string(ActionNames[0]), "", "", std::string(ActiveYes)});
+    FCurrent = lvwHotkeys->AddRow(FreshEntry());
     grpHotkey->setTitle(AddCaption);
     ShowEntry();
     lvwHotkeys->SelectRow(FCurrent);
@@ -665,8 +784,65 @@ void TfrmHotkeyEdit::Exit() {
 void TfrmHotkeyEdit::Terminate() {
     // Not through close(): a close question already open must not hold the end back.
     FExitRequested = true;
+    KeepUnappliedEdits();
     hide();
     emit Ending();
+}
+
+bool TfrmHotkeyEdit::CommitSession(bool mayAsk) {
+    if (mayAsk)
+        return FormCloseQuery();
+    KeepUnappliedEdits();
+    return true;
+}
+
+bool TfrmHotkeyEdit::HasUnappliedEdits() const {
+    if (!FChanged)
+        return false;
+    std::vector<THotKeyEntry> saved;
+    LoadDefinitionFile(FDefinitionFile, saved, FFiles);
+    const std::vector<THotKeyEntry> rows = lvwHotkeys->Rows();
+    // The fresh entry of a start without a file is no edit of the user's.
+    if (saved.empty() && rows == std::vector<THotKeyEntry>{FreshEntry()})
+        return false;
+    return rows != saved;
+}
+
+void TfrmHotkeyEdit::KeepUnappliedEdits() {
+    if (!HasUnappliedEdits())
+        return;
+    if (const TFileResult kept = FRecovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
+        qCWarning(lcShell).noquote()
+            << "unapplied edits lost: cannot write" << QString::fromStdString(FRecovery.FileName())
+            << ":" << QString::fromStdString(kept.Error);
+}
+
+void TfrmHotkeyEdit::OfferKeptEdits() {
+    const auto kept = FRecovery.Read();
+    if (!kept)
+        return;
+    if (FPrompter->AskRestoreUnappliedEdits()) {
+        ShowKeptEntries(*kept);
+        ShowEditor();
+    }
+    FRecovery.Discard();
+}
+
+// The kept rows replace the file's in the editor, unapplied as they were.
+void TfrmHotkeyEdit::ShowKeptEntries(const std::vector<THotKeyEntry>& entries) {
+    lvwHotkeys->BeginUpdate();
+    FCurrent = nullptr;
+    lvwHotkeys->clear();
+    for (const THotKeyEntry& entry : entries)
+        FCurrent = lvwHotkeys->AddRow(entry);
+    if (lvwHotkeys->RowCount() > 0) {
+        lvwHotkeys->SelectRow(lvwHotkeys->Row(0));
+        lvwHotkeysClick();
+        SetChanged(true);
+    } else {
+        ToolbarButton971Click();
+    }
+    lvwHotkeys->EndUpdate();
 }
 
 void TfrmHotkeyEdit::closeEvent(QCloseEvent* event) {

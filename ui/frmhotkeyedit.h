@@ -1,10 +1,13 @@
 #pragma once
 
+#include "activation.h"
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
 #include "definitionfile.h"
+#include "editrecovery.h"
 #include "filestore.h"
+#include "filewatcher.h"
 #include "helpviewer.h"
 #include "hotkeyconflict.h"
 #include "hotkeyentry.h"
@@ -31,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TBrowseEdit;
+class TDesktopNotifications;
 class TEntryList;
 class TfrmHotkeyError;
 class THotKeyService;
@@ -52,9 +56,12 @@ struct TfrmHotkeyEditServices {
     std::string ProgramBase;
     // Where the definition file is written.
     TFileStore& Files;
+    // Told of hot keys the desktop would not take; none: only stderr is.
+    TDesktopNotifications* Notifications = nullptr;
 };
 
 enum class TSaveAnswer { Yes, No, Cancel };
+enum class TReloadAnswer { Reload, KeepMine };
 
 // The editor's own questions and reports, answered by the user in message boxes.
 class TEditorPrompter {
@@ -63,6 +70,11 @@ public:
     // Unapplied edits at a close: save, discard or stay.
     virtual TSaveAnswer AskSaveChanges() = 0;
     virtual void ReportSaveFailed(const std::string& fileName, const std::string& error) = 0;
+    // The definition file changed on disk while edits are unapplied: take the file, or keep
+    // the edits to write over it at the next Apply.
+    virtual TReloadAnswer AskReloadChanged(const std::string& fileName) = 0;
+    // Edits kept when the last run ended without asking: back into the editor, or dropped.
+    virtual bool AskRestoreUnappliedEdits() = 0;
 };
 
 class TEditorMessageBoxes : public TEditorPrompter {
@@ -70,6 +82,8 @@ public:
     explicit TEditorMessageBoxes(QWidget* owner) : FOwner(owner) {}
     TSaveAnswer AskSaveChanges() override;
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override;
+    TReloadAnswer AskReloadChanged(const std::string& fileName) override;
+    bool AskRestoreUnappliedEdits() override;
 
 private:
     QWidget* FOwner;
@@ -106,8 +120,15 @@ public:
 
     // The Exit command: ends the program once the close question lets it.
     void Exit();
-    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking.
+    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking; unapplied edits
+    // are kept for the next start.
     void Terminate();
+    // Reads the definition and INI files again, as when they change on disk (SIGHUP); the
+    // definition file once no dialog is open.
+    void ReloadFiles();
+    // The desktop session is ending. Where the session manager lets the program ask, the close
+    // question decides and false asks it to stop; otherwise the edits are kept as on Terminate.
+    bool CommitSession(bool mayAsk);
     bool ExitRequested() const { return FExitRequested; }
 
     const TCommandList& Commands() const { return FCommands; }
@@ -146,15 +167,27 @@ private:
     // The bytes read into the editor's list, with the steps before and after.
     void LoadEntries(const TLoadResult& read, std::string_view bytes);
     void ActivateDefinitions(const TLoadResult& read, std::string_view bytes);
+    void ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused);
+    bool HasUnappliedEdits() const;
+    void KeepUnappliedEdits();
+    void OfferKeptEdits();
+    void ShowKeptEntries(const std::vector<THotKeyEntry>& entries);
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();
+    // Follows the files when another program changes them.
+    void WatchFiles(const std::string& iniFile);
+    void FileChanged(const QString& fileName);
+    void RequestReload();
+    // Unapplied edits are dropped only when the user says so.
+    void ReloadWhenNoDialog();
 
     void lvwHotkeysClick();
     void ShowEntry();
     void UpdateTargetControls();
     void ComposeHotKey();
     void ShowHotKey();
+    void ShowDesktopHotKey();
     void SetChanged(bool value);
     void edtDescriptionChange(const QString& text);
     void edtCommandLineChange(const QString& text);
@@ -179,6 +212,12 @@ private:
     TCommandList FCommands;
     TCommandExecution FExecution;
     TFileStore& FFiles;
+    TFileWatcher FFileWatcher;
+    QString FIniFile;
+    bool FReloadPending = false;
+    THotKeyService& FHotKeys;
+    TDesktopNotifications* FNotifications;
+    TEditRecovery FRecovery;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;
@@ -209,5 +248,6 @@ private:
     QComboBox* cboHotkey;
     QCheckBox* chkActive;
     QCheckBox* chkShowIcon;
+    QLabel* lblDesktopHotkey;
     QFileDialog* opdOpenFile;
 };

@@ -120,6 +120,8 @@ bool TfrmHotkeyError::ShowConflict(const QString& entry, const QString& message)
 }
 
 void TfrmHotkeyError::ShowBrowserPath() {
+    // The saved path may have been read again since the last display.
+    Edit1->setText(QString::fromStdString(FExecution.BrowserPath()));
     setWindowTitle(BrowserPathCaption);
     Panel1->show();
     Edit1->setFocus();

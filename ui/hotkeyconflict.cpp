@@ -1,6 +1,7 @@
 #include "hotkeyconflict.h"
 
 #include "frmhotkeyerror.h"
+#include "storedtext.h"
 #include "syshotkey.h"
 
 #include <QMessageBox>
@@ -25,7 +26,7 @@ THotKeyConflictDialogs::THotKeyConflictDialogs(TfrmHotkeyError& form, QWidget* o
     : FForm(form), FOwner(owner) {}
 
 bool THotKeyConflictDialogs::ConfirmConflict(const std::string& entry, const std::string& message) {
-    return FForm.ShowConflict(QString::fromStdString(entry), QString::fromStdString(message));
+    return FForm.ShowConflict(StoredText(entry), StoredText(message));
 }
 
 void THotKeyConflictDialogs::ReportRefused() {
@@ -37,6 +38,9 @@ void THotKeyConflictDialogs::ReportRefused() {
 
 bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, int currentRow,
                  TSysHotKey& registrar, THotKeyConflictPrompter& prompter) {
+    // A combination without a key never fires, so it takes nothing from anyone.
+    if (GetHotKeyKeyCode(text) == 0)
+        return true;
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const THotKeyEntry& other = rows[row];
         if (row == currentRow || other.Hotkey != text || other.Active != ActiveYes)
@@ -48,6 +52,11 @@ bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, i
                                         : rows[currentRow];
         return prompter.ConfirmConflict(other.Description, MessageNaming(loser.Description));
     }
+
+    // Right after an apply the registrar holds the entry's own combination: that is no clash.
+    const bool ownRow = currentRow >= 0 && currentRow < static_cast<int>(rows.size());
+    if (ownRow && rows[currentRow].Hotkey == text)
+        return true;
 
     const TSysHotKeyItem probe = registrar.AddEntry(
         static_cast<std::uint8_t>(GetHotKeyKeyCode(text)), GetHotKeyModifiers(text));

@@ -33,8 +33,9 @@ private:
     QWidget* FOwner;
 };
 
-// True when the hot key text may be stored for the entry at currentRow: no other active row
-// has it, or the user continues anyway; or, without such a row, the desktop lets the registrar
-// take it. The probe leaves the registrar as it was.
+// True when the hot key text may be stored for the entry at currentRow: it names no key; or no
+// other active row has it, or the user continues anyway; or, without such a row, it is the
+// entry's own or the desktop lets the registrar take it. The probe leaves the registrar as it
+// was.
 bool CheckHotKey(std::string_view text, const std::vector<THotKeyEntry>& rows, int currentRow,
                  TSysHotKey& registrar, THotKeyConflictPrompter& prompter);

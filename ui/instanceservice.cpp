@@ -44,8 +44,10 @@ TInstanceClaim TInstanceService::Claim(QString& error) {
     return FOwner ? TInstanceClaim::Owner : TInstanceClaim::Taken;
 }
 
-bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
+bool TInstanceService::Serve(TWindowProcedure procedure, bool onlyThisUserConnects,
+                             QString& error) {
     FProcedure = std::move(procedure);
+    FOnlyThisUserConnects = onlyThisUserConnects;
     if (FConnection.registerObject(InstanceObjectPath, this, QDBusConnection::ExportAllSlots))
         return true;
     FProcedure = nullptr;
@@ -53,33 +55,54 @@ bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
     return false;
 }
 
+// The messages type into the user's windows, raise them and run commands: no other user may
+// send them.
+bool TInstanceService::CallerAllowed() {
+    if (!calledFromDBus() || CallerIsThisUser())
+        return true;
+    qCWarning(lcInstance) << "refused a message from" << message().service()
+                          << "of another user or gone before its user was known";
+    sendErrorReply(QDBusError::AccessDenied, "Only the user running Quorvane may send it messages");
+    return false;
+}
+
+bool TInstanceService::CallerIsThisUser() const {
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid())
+        return uid.value() == getuid();
+    // A call that awaits no reply (dbus-send without --print-reply) can come from a caller
+    // that has left by now, and the bus keeps nothing of a connection that has gone. Such a
+    // caller was this user only where no other user can connect.
+    return FOnlyThisUserConnects &&
+           uid.error().name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+int TInstanceService::Activate(int index) {
+    if (!CallerAllowed())
+        return -1;
+    return FActivate && FActivate(index) ? 0 : -1;
+}
+
 int TInstanceService::SendMessage(uint msg, uint wParam, int lParam) {
-    // The messages type into the user's windows and raise them: no other user may send them.
-    if (calledFromDBus()) {
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != getuid()) {
-            qCWarning(lcInstance) << "refused a message from" << message().service()
-                                  << "of another user";
-            sendErrorReply(QDBusError::AccessDenied,
-                           "Only the user running Quorvane may send it messages");
-            return -1;
-        }
-    }
+    if (!CallerAllowed())
+        return -1;
     TMessage message{msg, wParam, lParam, -1};
     if (FProcedure)
         FProcedure(message);
     return message.Result;
 }
 
-TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
-                                   std::uint32_t wParam, std::int32_t lParam) {
+namespace {
+
+TInstanceReply CallInstance(QDBusConnection connection, const QString& method,
+                            const QVariantList& arguments) {
     if (!connection.isConnected())
         return {TInstanceReply::TStatus::Failed, -1,
                 "no session bus: " + connection.lastError().message()};
     QDBusMessage call = QDBusMessage::createMethodCall(InstanceServiceName, InstanceObjectPath,
-                                                       InstanceInterfaceName, "SendMessage");
+                                                       InstanceInterfaceName, method);
     call.setAutoStartService(false);
-    call << uint{msg} << uint{wParam} << int{lParam};
+    call.setArguments(arguments);
     const QDBusReply<int> reply = connection.call(call, QDBus::Block, ReplyTimeoutMs);
     if (reply.isValid())
         return {TInstanceReply::TStatus::Answered, reply.value(), {}};
@@ -88,4 +111,16 @@ TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg
         reply.error().name() == "org.freedesktop.DBus.Error.NameHasNoOwner")
         return {TInstanceReply::TStatus::NoInstance, -1, {}};
     return {TInstanceReply::TStatus::Failed, -1, reply.error().message()};
+}
+
+} // namespace
+
+TInstanceReply SendInstanceMessage(QDBusConnection connection, std::uint32_t msg,
+                                   std::uint32_t wParam, std::int32_t lParam) {
+    return CallInstance(std::move(connection), "SendMessage",
+                        {uint{msg}, uint{wParam}, int{lParam}});
+}
+
+TInstanceReply ActivateInstanceCommand(QDBusConnection connection, std::int32_t index) {
+    return CallInstance(std::move(connection), "Activate", {int{index}});
 }

@@ -1,14 +1,8 @@
 #include "traymenu.h"
 
+#include "storedtext.h"
+
 #include <QAction>
-
-namespace {
-
-QString FromText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     setObjectName("ppmTrayMenu");
@@ -36,7 +30,7 @@ TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
 }
 
 QAction* TTrayMenu::AddItem(const char* name, std::string_view caption) {
-    QAction* item = addAction(FromText(caption));
+    QAction* item = addAction(StoredText(caption));
     item->setObjectName(name);
     return item;
 }
@@ -48,15 +42,15 @@ QAction* TTrayMenu::AddSeparator(const char* name) {
 }
 
 void TTrayMenu::SetEditCaption(const std::string& caption) {
-    mnuEdit->setText(FromText(caption));
+    mnuEdit->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetAboutCaption(const std::string& caption) {
-    mnuAbout->setText(FromText(caption));
+    mnuAbout->setText(StoredText(caption));
 }
 
 void TTrayMenu::SetHelpCaption(const std::string& caption) {
-    mnuHelp->setText(FromText(caption));
+    mnuHelp->setText(StoredText(caption));
 }
 
 void TTrayMenu::ClearHotKeyItems() {
@@ -66,7 +60,7 @@ void TTrayMenu::ClearHotKeyItems() {
 }
 
 void TTrayMenu::AddHotKeyItem(const std::string& caption, int tag) {
-    FHotKeyItems.push_back({FromText(caption), tag});
+    FHotKeyItems.push_back({StoredText(caption), tag});
     FHotKeyItemsMade = false;
 }
 

@@ -100,15 +100,36 @@ constexpr auto Mapped = std::to_array<TVirtualKeysym>({
 
 // One way only: other keysyms that the same keys send.
 constexpr auto Aliases = std::to_array<TVirtualKeysym>({
-    {3, XKB_KEY_Break},      {9, XKB_KEY_ISO_Left_Tab}, {13, XKB_KEY_KP_Enter},
-    {16, XKB_KEY_Shift_R},   {17, XKB_KEY_Control_R},   {18, XKB_KEY_Alt_R},
-    {18, XKB_KEY_Meta_L},    {18, XKB_KEY_Meta_R},      {18, XKB_KEY_ISO_Level3_Shift},
-    {32, XKB_KEY_KP_Space},  {33, XKB_KEY_KP_Prior},    {34, XKB_KEY_KP_Next},
-    {35, XKB_KEY_KP_End},    {36, XKB_KEY_KP_Home},     {37, XKB_KEY_KP_Left},
-    {38, XKB_KEY_KP_Up},     {39, XKB_KEY_KP_Right},    {40, XKB_KEY_KP_Down},
-    {45, XKB_KEY_KP_Insert}, {46, XKB_KEY_KP_Delete},   {9, XKB_KEY_KP_Tab},
-    {12, XKB_KEY_KP_Begin},  {187, XKB_KEY_KP_Equal},
+    {3, XKB_KEY_Break},
+    {9, XKB_KEY_ISO_Left_Tab},
+    {13, XKB_KEY_KP_Enter},
+    {16, XKB_KEY_Shift_R},
+    {17, XKB_KEY_Control_R},
+    {18, XKB_KEY_Alt_R},
+    {18, XKB_KEY_Meta_L},
+    {18, XKB_KEY_Meta_R},
+    {18, XKB_KEY_ISO_Level3_Shift},
+    {32, XKB_KEY_KP_Space},
+    {9, XKB_KEY_KP_Tab},
+    {187, XKB_KEY_KP_Equal},
 });
+
+// What the keypad's digit and decimal keys are while NumLock is off; also one way only.
+constexpr auto KeypadAliases = std::to_array<TVirtualKeysym>({
+    {12, XKB_KEY_KP_Begin},
+    {33, XKB_KEY_KP_Prior},
+    {34, XKB_KEY_KP_Next},
+    {35, XKB_KEY_KP_End},
+    {36, XKB_KEY_KP_Home},
+    {37, XKB_KEY_KP_Left},
+    {38, XKB_KEY_KP_Up},
+    {39, XKB_KEY_KP_Right},
+    {40, XKB_KEY_KP_Down},
+    {45, XKB_KEY_KP_Insert},
+    {46, XKB_KEY_KP_Delete},
+});
+
+constexpr int VkNumpad0 = 96, VkNumpad9 = 105, VkDecimal = 110;
 
 } // namespace
 
@@ -137,6 +158,20 @@ int VirtualKeyOfKeysym(std::uint32_t keysym) {
     auto matches = [keysym](const TVirtualKeysym& r) { return r.Keysym == keysym; };
     if (auto row = std::find_if(Aliases.begin(), Aliases.end(), matches); row != Aliases.end())
         return row->VirtualKey;
+    if (auto row = std::find_if(KeypadAliases.begin(), KeypadAliases.end(), matches);
+        row != KeypadAliases.end())
+        return row->VirtualKey;
     auto row = std::find_if(Mapped.begin(), Mapped.end(), matches);
     return row != Mapped.end() ? row->VirtualKey : 0;
+}
+
+std::uint32_t KeypadKeysymOfVirtualKey(int virtualKey) {
+    auto row =
+        std::find_if(KeypadAliases.begin(), KeypadAliases.end(),
+                     [virtualKey](const TVirtualKeysym& r) { return r.VirtualKey == virtualKey; });
+    return row != KeypadAliases.end() ? row->Keysym : 0;
+}
+
+bool FollowsNumLock(int virtualKey) {
+    return (virtualKey >= VkNumpad0 && virtualKey <= VkNumpad9) || virtualKey == VkDecimal;
 }

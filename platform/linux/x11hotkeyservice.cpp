@@ -83,16 +83,16 @@ void TX11HotKeyService::Take(TRegistration& registration) {
     if (registration.VirtualKey == 0)
         return;
     FTakenKeysyms.insert(KeysymKey(registration.Modifiers, registration.Keysym));
-    for (std::uint8_t keycode : registration.Keycodes)
-        FTakenKeycodes.emplace(KeycodeKey(registration.Modifiers, keycode), &registration);
+    for (const TGrab& grab : registration.Wanted)
+        FTakenGrabs.emplace(GrabKey(grab), &registration);
 }
 
 void TX11HotKeyService::Release(const TRegistration& registration) {
     if (registration.VirtualKey == 0)
         return;
     FTakenKeysyms.erase(KeysymKey(registration.Modifiers, registration.Keysym));
-    for (std::uint8_t keycode : registration.Keycodes)
-        FTakenKeycodes.erase(KeycodeKey(registration.Modifiers, keycode));
+    for (const TGrab& grab : registration.Wanted)
+        FTakenGrabs.erase(GrabKey(grab));
 }
 
 void TX11HotKeyService::ReadKeyboardMap() {
@@ -101,6 +101,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
 
     // The lock modifiers sit on whatever bits the current map gives them; Lock is fixed.
     std::vector<std::uint16_t> locks{XCB_MOD_MASK_LOCK};
+    std::uint16_t numLock = 0;
     TXcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         FConnection, xcb_get_modifier_mapping(FConnection), nullptr));
     if (map) {
@@ -118,8 +119,11 @@ void TX11HotKeyService::ReadKeyboardMap() {
                                                                k) != lockKeys.end();
                                 });
                 // A lock on a hot key modifier bit would change what the hot key means.
-                if (holds && !(mask & HotKeyModifierMask) &&
-                    std::find(locks.begin(), locks.end(), mask) == locks.end())
+                if (!holds || (mask & HotKeyModifierMask))
+                    continue;
+                if (keysym == XKB_KEY_Num_Lock)
+                    numLock = mask;
+                if (std::find(locks.begin(), locks.end(), mask) == locks.end())
                     locks.push_back(mask);
             }
         }
@@ -127,9 +131,7 @@ void TX11HotKeyService::ReadKeyboardMap() {
         qCWarning(lcHotKeys,
                   "Could not read the modifier map; hot keys may not fire with NumLock on");
     }
-    FLockMask = 0;
-    for (std::uint16_t lock : locks)
-        FLockMask |= lock;
+    FNumLockMask = numLock;
     FLockVariants.clear();
     for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
         std::uint16_t variant = 0;
@@ -156,21 +158,40 @@ std::vector<std::uint8_t> TX11HotKeyService::KeycodesOf(std::uint32_t keysym) co
     return result;
 }
 
+// Every lock variant, or the hot key stops firing while NumLock or CapsLock is on; but the
+// keypad follows NumLock: its digits count only with NumLock on, and with it off the same keys
+// are Home, End, the arrows and the rest.
+std::vector<TX11HotKeyService::TGrab>
+TX11HotKeyService::GrabsOf(const TRegistration& registration) const {
+    std::vector<TGrab> grabs;
+    auto add = [&](std::uint32_t keysym, auto numLockAllows) {
+        for (std::uint8_t keycode : KeycodesOf(keysym))
+            for (std::uint16_t variant : FLockVariants) {
+                const TGrab grab{keycode,
+                                 static_cast<std::uint16_t>(registration.Modifiers | variant)};
+                if (numLockAllows((variant & FNumLockMask) != 0) &&
+                    std::find(grabs.begin(), grabs.end(), grab) == grabs.end())
+                    grabs.push_back(grab);
+            }
+    };
+    if (FollowsNumLock(registration.VirtualKey))
+        add(registration.Keysym, [](bool numLock) { return numLock; });
+    else
+        add(registration.Keysym, [](bool) { return true; });
+    add(KeypadKeysymOfVirtualKey(registration.VirtualKey), [](bool numLock) { return !numLock; });
+    return grabs;
+}
+
 bool TX11HotKeyService::Grab(TRegistration& registration) {
     struct TAttempt {
         TGrab Grab;
         xcb_void_cookie_t Cookie;
     };
     std::vector<TAttempt> attempts;
-    // Every lock variant, or the hot key stops firing while NumLock or CapsLock is on.
-    for (std::uint8_t keycode : registration.Keycodes) {
-        for (std::uint16_t variant : FLockVariants) {
-            const auto modifiers = static_cast<std::uint16_t>(registration.Modifiers | variant);
-            attempts.push_back({{keycode, modifiers},
-                                xcb_grab_key_checked(FConnection, 0, FRoot, modifiers, keycode,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-        }
-    }
+    for (const TGrab& grab : registration.Wanted)
+        attempts.push_back(
+            {grab, xcb_grab_key_checked(FConnection, 0, FRoot, grab.Modifiers, grab.Keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
     bool refused = false;
     for (const TAttempt& attempt : attempts) {
         TXcbPtr<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
@@ -209,14 +230,12 @@ bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned mo
     }
     if (registration.Keysym == 0)
         return false;
-    registration.Keycodes = KeycodesOf(registration.Keysym);
+    registration.Wanted = GrabsOf(registration);
     // Looked up, not searched for: an activation pass asks this once per entry.
     const bool heldHere =
         FTakenKeysyms.contains(KeysymKey(registration.Modifiers, registration.Keysym)) ||
-        std::any_of(registration.Keycodes.begin(), registration.Keycodes.end(),
-                    [&](std::uint8_t k) {
-                        return FTakenKeycodes.contains(KeycodeKey(registration.Modifiers, k));
-                    });
+        std::any_of(registration.Wanted.begin(), registration.Wanted.end(),
+                    [&](const TGrab& grab) { return FTakenGrabs.contains(GrabKey(grab)); });
     if (heldHere || !Grab(registration))
         return false;
     Take(FRegistrations.emplace(std::pair(window, id), std::move(registration))->second);
@@ -260,9 +279,10 @@ bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mes
 }
 
 bool TX11HotKeyService::KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time) {
-    const auto modifiers = static_cast<std::uint16_t>(state & 0xFF & ~FLockMask);
-    const auto found = FTakenKeycodes.find(KeycodeKey(modifiers, keycode));
-    if (found == FTakenKeycodes.end())
+    // The lock bits count too: a keypad key is another hot key with NumLock on than off.
+    const auto found =
+        FTakenGrabs.find(GrabKey({keycode, static_cast<std::uint16_t>(state & 0xFF)}));
+    if (found == FTakenGrabs.end())
         return false;
     // The server repeats a held key as a release and a press of the same time. Detectable
     // auto-repeat would drop the releases, but it is a setting of the whole connection, and Qt
@@ -304,21 +324,21 @@ void TX11HotKeyService::Regrab() {
         FLockVariants == oldLocks &&
         std::all_of(FRegistrations.begin(), FRegistrations.end(), [&](const auto& item) {
             const TRegistration& r = item.second;
-            return r.VirtualKey == 0 || KeycodesOf(r.Keysym) == r.Keycodes;
+            return r.VirtualKey == 0 || GrabsOf(r) == r.Wanted;
         });
     if (unchanged)
         return;
     // Keycodes may stand for other keys now.
     FHeld.clear();
     FReleaseTime.clear();
-    FTakenKeycodes.clear();
+    FTakenGrabs.clear();
     FTakenKeysyms.clear();
     for (auto& [key, registration] : FRegistrations)
         Ungrab(registration);
     for (auto& [key, registration] : FRegistrations) {
         if (registration.VirtualKey == 0)
             continue;
-        registration.Keycodes = KeycodesOf(registration.Keysym);
+        registration.Wanted = GrabsOf(registration);
         Take(registration);
         if (!Grab(registration))
             qCWarning(lcHotKeys,

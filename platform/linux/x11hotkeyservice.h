@@ -35,16 +35,17 @@ private:
     struct TGrab {
         std::uint8_t Keycode;
         std::uint16_t Modifiers; // with the lock bits of the variant
+        bool operator==(const TGrab&) const = default;
     };
     struct TRegistration {
         TWindowHandle Window;
         int Id;
         unsigned Flags; // MOD_*
         int VirtualKey;
-        std::uint32_t Keysym;    // 0 for virtual key 0
-        std::uint16_t Modifiers; // X modifier mask of Flags
-        std::vector<std::uint8_t> Keycodes;
-        std::vector<TGrab> Grabs;
+        std::uint32_t Keysym;      // 0 for virtual key 0
+        std::uint16_t Modifiers;   // X modifier mask of Flags
+        std::vector<TGrab> Wanted; // what the current keyboard map needs grabbed
+        std::vector<TGrab> Grabs;  // what is held
     };
     struct TKeySymbolsFree {
         void operator()(_XCBKeySymbols* symbols) const;
@@ -54,8 +55,8 @@ private:
     bool KeyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time);
     bool KeyReleased(std::uint8_t keycode, std::uint32_t time);
 
-    static std::uint32_t KeycodeKey(std::uint16_t modifiers, std::uint8_t keycode) {
-        return std::uint32_t(modifiers) << 8 | keycode;
+    static std::uint32_t GrabKey(const TGrab& grab) {
+        return std::uint32_t(grab.Modifiers) << 8 | grab.Keycode;
     }
     static std::uint64_t KeysymKey(std::uint16_t modifiers, std::uint32_t keysym) {
         return std::uint64_t(modifiers) << 32 | keysym;
@@ -65,6 +66,7 @@ private:
     void Release(const TRegistration& registration);
     void ReadKeyboardMap();
     std::vector<std::uint8_t> KeycodesOf(std::uint32_t keysym) const;
+    std::vector<TGrab> GrabsOf(const TRegistration& registration) const;
     bool Grab(TRegistration& registration);
     void Ungrab(TRegistration& registration);
     void ScheduleRegrab();
@@ -77,11 +79,12 @@ private:
     std::unique_ptr<_XCBKeySymbols, TKeySymbolsFree> FKeySymbols;
     mutable std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> FKeycodesOfKeysym;
     std::vector<std::uint16_t> FLockVariants; // every combination of the lock modifier bits
-    std::uint16_t FLockMask = 0;
+    std::uint16_t FNumLockMask = 0; // 0 when no modifier carries NumLock
     // By window and id; a window may hold an id twice, as on Windows.
     std::multimap<std::pair<TWindowHandle, int>, TRegistration> FRegistrations;
-    // By X modifiers with keycode, and with keysym; keycodes only of a non-zero virtual key.
-    std::unordered_map<std::uint32_t, TRegistration*> FTakenKeycodes;
+    // By grab (keycode with every modifier bit, locks included, since the keypad is another key
+    // with NumLock on than off), and by X modifiers with keysym; only of a non-zero virtual key.
+    std::unordered_map<std::uint32_t, TRegistration*> FTakenGrabs;
     std::unordered_set<std::uint64_t> FTakenKeysyms;
     std::set<std::uint8_t> FHeld; // keycodes whose press fired, until released
     std::map<std::uint8_t, std::uint32_t> FReleaseTime; // keycode -> time of its last release

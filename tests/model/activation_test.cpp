@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,12 @@ public:
     }
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         Entries.push_back({keyCode, modifiers});
-        return {modifiers, keyCode, Accepts};
+        return {modifiers, keyCode, Accepts && Held.count(keyCode) == 0};
     }
     std::vector<TAddedHotKey> Entries;
     int Clears = 0;
     bool Accepts = true;
+    std::set<std::uint8_t> Held; // key codes another program holds
 };
 
 struct TMenuItem {
@@ -243,6 +245,21 @@ TEST_F(ActivationTest, CommandIndexIsHotKeyPositionAndItemTag) {
                                                             {KeyCodeOf("4"), hmCtrl | hmAlt}}));
     EXPECT_EQ(Menu.Items, (std::vector<TMenuItem>{{"A\tCtrl+Alt+1", 0}, {"D\tCtrl+Alt+4", 2}}));
     EXPECT_TRUE(Menu.Visible);
+}
+
+TEST_F(ActivationTest, NamesEachEntryWhoseHotKeyWasRefused) {
+    Registrar.Held = {KeyCodeOf("T"), KeyCodeOf("F1")};
+    const auto result = Activate({
+        Entry("Terminal", "Execute Program", "xterm", "Ctrl+Alt+T"),
+        Entry("Free", "Execute Program", "b.sh", "Ctrl+Alt+K"),
+        Entry("Inactive", "Execute Program", "c.sh", "Ctrl+Alt+T", false),
+        Entry("No key", "Execute Program", "d.sh", "Ctrl+Alt+"),
+        Entry("Help", "Quorvane Help", "", "Shift+F1"),
+    });
+    EXPECT_EQ(result.Unregistered,
+              (std::vector<TUnregisteredHotKey>{{"Terminal", "Ctrl+Alt+T"}, {"Help", "Shift+F1"}}));
+    Registrar.Held.clear();
+    EXPECT_TRUE(Activate().Unregistered.empty());
 }
 
 TEST_F(ActivationTest, LaterEditorEntryGivesTheCaption) {

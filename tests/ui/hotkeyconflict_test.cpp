@@ -118,8 +118,12 @@ private slots:
         QTest::newRow("Continue stores without a probe, even if held elsewhere")
             << 5 << "Ctrl+Alt+B" << true << true << true << "Bravo"
             << "Foxtrot" << false;
-        QTest::newRow("own row is skipped") << 1 << "Ctrl+Alt+B" << false << false << true << ""
-                                            << "" << true;
+        // Its own registration holds it right after an apply: neither a clash nor a probe.
+        QTest::newRow("own combination again") << 1 << "Ctrl+Alt+B" << true << false << true << ""
+                                               << "" << false;
+        QTest::newRow("no key clashes with no other keyless row")
+            << 0 << "" << false << false << true << ""
+            << "" << false;
         QTest::newRow("inactive row: the probe accepts")
             << 5 << "Ctrl+Alt+C" << false << false << true << ""
             << "" << true;
@@ -143,7 +147,7 @@ private slots:
         QFETCH(QString, named);
         QFETCH(bool, probed);
         TRegistrar registrar;
-        const int virtualKey = text.back().toUpper().unicode();
+        const int virtualKey = text.isEmpty() ? 0 : text.back().toUpper().unicode();
         if (heldElsewhere)
             registrar.Service.HoldElsewhere(CtrlAlt, virtualKey);
         const auto before = registrar.State();
@@ -234,6 +238,20 @@ private slots:
             });
             QVERIFY(!CheckHotKey("Ctrl+Alt+Q", Rows, 3, registrar.HotKey, dialogs));
             QVERIFY(refused.Done());
+        }
+        {
+            // Descriptions from a file written on Windows show as Windows-1252.
+            const std::vector<THotKeyEntry> rows = {
+                {"Caf\xe9", "Execute Program", "a", "Ctrl+Alt+A", "Yes"},
+                {"Na\xefve", "Execute Program", "b", "", "Yes"}};
+            TModalAnswer<TfrmHotkeyError> shown([](TfrmHotkeyError& form) {
+                QCOMPARE(form.findChild<QLabel*>("lblEntry")->text(), QString::fromUtf8("Café"));
+                QCOMPARE(form.findChild<QLabel*>("lblDescription")->text(),
+                         QString::fromStdString(Message("Naïve")));
+                QTest::mouseClick(form.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+            });
+            QVERIFY(!CheckHotKey("Ctrl+Alt+A", rows, 1, registrar.HotKey, dialogs));
+            QVERIFY(shown.Done());
         }
     }
 };

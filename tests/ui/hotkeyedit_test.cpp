@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -38,8 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -88,8 +91,20 @@ public:
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override {
         Failures.push_back({fileName, error});
     }
+    TReloadAnswer AskReloadChanged(const std::string&) override {
+        ++AskedReload;
+        return ReloadAnswer;
+    }
     TSaveAnswer Answer = TSaveAnswer::Cancel;
+    TReloadAnswer ReloadAnswer = TReloadAnswer::KeepMine;
+    bool AskRestoreUnappliedEdits() override {
+        ++AskedToRestore;
+        return Restore;
+    }
+    bool Restore = false;
+    int AskedToRestore = 0;
     int Asked = 0;
+    int AskedReload = 0;
     std::vector<std::pair<std::string, std::string>> Failures;
 };
 
@@ -433,6 +448,14 @@ protected:
     std::string FileBytes() {
         return TAtomicFileStore().Read(DefinitionFileName(Base()), MaxDefinitionFileSize).Bytes;
     }
+    // The edits kept beside the definition file, if any.
+    std::optional<std::string> KeptBytes() {
+        const TFileContents kept = TAtomicFileStore().Read(
+            DefinitionFileName(Base()) + ".unapplied", MaxDefinitionFileSize);
+        if (kept.Status != TReadStatus::Read)
+            return std::nullopt;
+        return kept.Bytes;
+    }
     // The current row is the list's one selected row and its keyboard row.
     void ExpectCurrentSelected() {
         QTreeWidget* list = List();
@@ -536,11 +559,10 @@ TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
     auto* dialog = Child<QFileDialog>("opdOpenFile");
     EXPECT_EQ(dialog->windowTitle(), "Select Program to Run");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(
-        dialog->nameFilters(),
-        (QStringList{"Program Files (*.exe *.com)", "Batch Files (*.bat)",
-                     "Multimedia Files (*.wav *.mp3 *.mpg *.avi *.mid *.m3u)", "All Files (*)"}));
-    EXPECT_EQ(dialog->selectedNameFilter(), "Program Files (*.exe *.com)");
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"All Files (*)", "Program Files (*.exe *.com)", "Batch Files (*.bat)",
+                           "Multimedia Files (*.wav *.mp3 *.mpg *.avi *.mid *.m3u)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), "All Files (*)");
 }
 
 TEST_F(EditorTest, StartSelectsTheFirstFileRowAndFollowsItIntoTheSortedList) {
@@ -820,6 +842,136 @@ TEST_F(EditorTest, ApplyWritesTheRowsInOrderAndRegistersThemAgain) {
     EXPECT_EQ(Launcher.Started[0], std::vector<std::string>{"never"});
 }
 
+TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdited) {
+    WriteDefinitions({
+        {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},
+        {"Na\xefve", "Play Multimedia or Internet", "r\xe9sum\xe9.txt", "", "Yes"},
+        {"Plain", "Execute Program", "true", "", "Yes"},
+    });
+    Open();
+    ClickRow(0);
+    EXPECT_EQ(Description()->text(), QString::fromUtf8("Café"));
+    EXPECT_EQ(Child<QLineEdit>("edtCommandLine")->text(), QString::fromUtf8("echo €uro"));
+    EXPECT_EQ(List()->topLevelItem(1)->text(2), QString::fromUtf8("résumé.txt"));
+    auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    emit submenu->aboutToShow(); // its items are made when it opens
+    ASSERT_FALSE(submenu->actions().isEmpty());
+    EXPECT_TRUE(submenu->actions()[0]->text().startsWith(QString::fromUtf8("Café")))
+        << submenu->actions()[0]->text().toStdString();
+
+    // The third entry edited, the second's description edited: only those become UTF-8.
+    ClickRow(2);
+    QTest::keyClicks(Child<QLineEdit>("edtCommandLine"), "!");
+    ClickRow(1);
+    QTest::keyClicks(Description(), "!");
+    Child<QToolButton>("btnApply")->click();
+
+    std::vector<THotKeyEntry> saved;
+    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status,
+              TLoadStatus::Loaded);
+    EXPECT_EQ(saved,
+              (std::vector<THotKeyEntry>{
+                  {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},
+                  {"Na\xc3\xafve!", "Play Multimedia or Internet", "r\xe9sum\xe9.txt", "", "Yes"},
+                  {"Plain", "Execute Program", "true!", "", "Yes"},
+              }));
+}
+
+// Another program writes the file as the real store does: a new file renamed over the old.
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+TEST_F(EditorTest, AFileChangedOnDiskIsReloadedAndActivatedWhenNothingIsPending) {
+    WriteDefinitions(Usual);
+    Open();
+    const std::vector<THotKeyEntry> imported = {
+        {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+    ReplaceFile(DefinitionFileName(Base()), EncodeDefinitionFile(imported));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == imported; }, 1000));
+    EXPECT_EQ(Prompter.AskedReload, 0);
+    EXPECT_FALSE(Form->Changed());
+    ASSERT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkN));
+    Windows.DispatchPosted();
+    EXPECT_EQ(Launcher.Started, std::vector<std::vector<std::string>>{{"imported"}});
+
+    // Written in place as well as replaced; removed, it is an empty list as at a first start.
+    std::ofstream(DefinitionFileName(Base()), std::ios::binary) << EncodeDefinitionFile(Usual);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == Usual; }, 1000));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(DefinitionFileName(Base()))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries().size() == 1; }, 1000));
+    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+}
+
+TEST_F(EditorTest, AFileChangedUnderPendingEditsIsReloadedOnlyWhenTheUserSaysSo) {
+    for (const TReloadAnswer answer : {TReloadAnswer::KeepMine, TReloadAnswer::Reload}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        Form.reset();
+        WriteDefinitions(Usual);
+        Open();
+        Prompter.ReloadAnswer = answer;
+        Prompter.AskedReload = 0;
+        ClickRow(0);
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        const std::vector<THotKeyEntry> imported = {
+            {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+        ReplaceFile(DefinitionFileName(Base()), EncodeDefinitionFile(imported));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Prompter.AskedReload == 1; }, 1000));
+        if (answer == TReloadAnswer::KeepMine) {
+            EXPECT_EQ(Form->Entries(), edited);
+            EXPECT_TRUE(Form->Changed());
+            EXPECT_EQ(FileBytes(), EncodeDefinitionFile(imported)); // nothing written yet
+            Child<QToolButton>("btnApply")->click();
+            EXPECT_EQ(FileBytes(), EncodeDefinitionFile(edited));
+        } else {
+            EXPECT_EQ(Form->Entries(), imported);
+            EXPECT_FALSE(Form->Changed());
+            EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+        }
+        // Its own save, and the reload, bring no question and no further reload.
+        const std::size_t calls = HotKeys.Calls.size();
+        QTest::qWait(3 * TFileWatcher::SettleMs);
+        EXPECT_EQ(Prompter.AskedReload, 1);
+        EXPECT_EQ(HotKeys.Calls.size(), calls);
+    }
+}
+
+TEST_F(EditorTest, ReloadFilesReadsBothFilesAtOnce) {
+    WriteDefinitions(Usual);
+    Open();
+    WriteDefinitions({{"Read", "Execute Program", "again", "", "Yes"}});
+    Profile.WritePrivateProfileString("Browser", "Path", "/opt/browser", IniFileName(Base()));
+    Form->ReloadFiles();
+    EXPECT_EQ(Form->Entries().at(0).Description, "Read");
+    EXPECT_EQ(Form->Execution().BrowserPath(), "/opt/browser");
+    EXPECT_EQ(Prompter.AskedReload, 0);
+}
+
+// A conflict dialog or a close question works on the rows and the registrar as they are.
+TEST_F(EditorTest, AReloadWaitsUntilNoDialogIsOpen) {
+    WriteDefinitions(Usual);
+    Open();
+    QDialog dialog(Form.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    const std::vector<THotKeyEntry> imported = {
+        {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
+    WriteDefinitions(imported);
+    Form->ReloadFiles();
+    QTest::qWait(3 * TFileWatcher::SettleMs);
+    EXPECT_EQ(Form->Entries(), Usual);
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == imported; }, 1000));
+    EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+}
+
 TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
     struct TCase {
         TSaveAnswer Answer;
@@ -857,6 +1009,66 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
     }
 }
 
+TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore);
+        Form.reset();
+        WriteDefinitions(Usual);
+        const std::string before = FileBytes();
+        Open();
+        ClickRow(1);
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        Form->Terminate();
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(edited));
+
+        Form.reset();
+        Prompter.AskedToRestore = 0;
+        Prompter.Restore = restore;
+        Open();
+        Form->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Prompter.AskedToRestore, 1);
+        EXPECT_EQ(Form->Entries(), restore ? edited : Usual);
+        EXPECT_EQ(Form->Changed(), restore);
+        EXPECT_EQ(Form->isVisible(), restore);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(KeptBytes(), std::nullopt) << "offered once only";
+    }
+}
+
+TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
+    Open(); // no file: one fresh entry, unapplied
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+
+    Form.reset();
+    WriteDefinitions(Usual);
+    Open();
+    Box("chkActive")->click();
+    Box("chkActive")->click(); // and back
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+    EXPECT_EQ(Prompter.AskedToRestore, 0);
+}
+
+TEST_F(EditorTest, ASessionEndAsksTheCloseQuestionWhereItMayElseKeepsTheEdits) {
+    WriteDefinitions(Usual);
+    Open();
+    QTest::keyClicks(Description(), "!");
+    Prompter.Answer = TSaveAnswer::Cancel;
+    EXPECT_FALSE(Form->CommitSession(true));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+
+    EXPECT_TRUE(Form->CommitSession(false));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(Form->Entries()));
+}
+
 TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
     WriteDefinitions(Usual);
     Open();
@@ -882,6 +1094,34 @@ TEST_F(EditorTest, StartAndDiscardEachReadTheFileOnceForTheListAndTheHotKeys) {
     Form->close();
     EXPECT_EQ(Files.Reads, 2);
     EXPECT_EQ(Form->Entries(), Usual);
+    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+}
+
+TEST_F(EditorTest, NoWithoutAFileShowsTheSavedStateAFreshEntry) {
+    Open();
+    QTest::keyClicks(Description(), "first");
+    Child<QToolButton>("ToolbarButton971")->click();
+    QTest::keyClicks(Description(), "second");
+    Prompter.Answer = TSaveAnswer::No;
+    Form->close();
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(Form->Entries(), (std::vector<THotKeyEntry>{{"", "Execute Program", "", "", "Yes"}}));
+    EXPECT_EQ(Description()->text(), "");
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_EQ(Files.Writes, 0);
+}
+
+TEST_F(EditorTest, AnEntrysOwnCombinationRightAfterApplyIsNoConflict) {
+    WriteDefinitions(Usual);
+    Open();
+    ClickRow(0); // Editor: Ctrl+Alt+K, registered by the activation pass
+    ASSERT_EQ(Form->HotKey().EntryCount(), 2);
+    Choose("cboHotkey", "K");
+    EXPECT_EQ(Conflicts.Refused, 0);
+    EXPECT_TRUE(Conflicts.Conflicts.empty());
+    EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
+    // Nothing changed, so the hot keys stay in force.
+    EXPECT_FALSE(Form->Changed());
     EXPECT_EQ(Form->HotKey().EntryCount(), 2);
 }
 

@@ -99,6 +99,34 @@ protected:
         }));
     }
 
+    // Writes the entries into the running program's definition file as a user would.
+    void Import(const QByteArray& entries) {
+        const QString tsv = Dir.filePath("import.tsv");
+        QFile file(tsv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Description\tAction\tTarget\tHotkey\tActive\n" + entries);
+        file.close();
+        const TRun run = RunTool(Binary, {"--import", tsv});
+        ASSERT_EQ(run.Status, 0) << run.Errors.toStdString();
+    }
+
+    // The program's message box in front of the editor, which has the editor's caption; or
+    // empty while there is none.
+    static QString QuestionOver(const QString& editor) {
+        const QString active = RunTool("xdotool", {"getactivewindow"}).Output.trimmed();
+        const bool question =
+            !active.isEmpty() && active != editor &&
+            RunTool("xdotool", {"getwindowname", active}).Output.trimmed() == EditorCaption;
+        return question ? active : QString();
+    }
+
+    // Presses the combination until its command has left the file, or gives up.
+    bool Fires(const QString& combination, const QString& file) {
+        return WaitFor([&] {
+            return Keys({combination}) && WaitFor([&] { return QFile::exists(file); }, 300);
+        });
+    }
+
     std::vector<THotKeyEntry> Saved() const {
         std::vector<THotKeyEntry> entries;
         TAtomicFileStore files;
@@ -190,6 +218,45 @@ TEST_F(X11Editor, ACombinationAnotherClientHoldsIsRefusedAndTheBrowserPathDialog
     Screenshot("browserpath.png");
     ASSERT_TRUE(Keys({"Escape"}));
     EXPECT_TRUE(WaitFor([] { return VisibleWindow("^Preview$").isEmpty(); }));
+    EXPECT_EQ(Program->state(), QProcess::Running);
+}
+
+TEST_F(X11Editor, AFileImportedWhileRunningIsFollowedAndPendingEditsAreAskedAbout) {
+    const QString editor = EditorFromTray();
+    ASSERT_FALSE(editor.isEmpty());
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+    ASSERT_TRUE(Keys({"alt+d", "End"}));
+    ASSERT_TRUE(Type(" edited"));
+
+    // Edits pending: asked, and Enter keeps them; the imported file stays until Apply.
+    const QByteArray touching =
+        "Imported\tExecute Program\ttouch " + Touched.toUtf8() + "\tCtrl+Alt+K\tYes\n";
+    ASSERT_NO_FATAL_FAILURE(Import(touching));
+    ASSERT_TRUE(WaitFor([&] { return !QuestionOver(editor).isEmpty(); }));
+    Screenshot("reload.png");
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return QuestionOver(editor).isEmpty(); }, 3000));
+    ASSERT_EQ(Saved().size(), 1u);
+    EXPECT_EQ(Saved().front().Description, "Imported");
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+    ASSERT_TRUE(Click(editor, ButtonX(2), ButtonY)); // Apply
+    ASSERT_TRUE(WaitFor([&] { return Saved().front().Description == "Other edited"; }));
+
+    // Nothing pending: taken at once, and its hot key runs the new command.
+    ASSERT_NO_FATAL_FAILURE(Import(touching));
+    EXPECT_TRUE(Fires("ctrl+alt+k", Touched));
+
+    // Pending again, and this time the user reloads.
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
+    ASSERT_TRUE(Keys({"alt+d", "End"}));
+    ASSERT_TRUE(Type("!"));
+    const QString second = Dir.filePath("second");
+    ASSERT_NO_FATAL_FAILURE(
+        Import("Second\tExecute Program\ttouch " + second.toUtf8() + "\tCtrl+Alt+L\tYes\n"));
+    ASSERT_TRUE(WaitFor([&] { return !QuestionOver(editor).isEmpty(); }));
+    ASSERT_TRUE(Keys({"alt+r"}));
+    EXPECT_TRUE(Fires("ctrl+alt+l", second));
+    EXPECT_EQ(Saved().front().Description, "Second");
     EXPECT_EQ(Program->state(), QProcess::Running);
 }
 

@@ -169,6 +169,36 @@ TEST_F(X11HotKeys, FireWithTheirIndexInEveryLockState) {
     SetLocks(false, false);
 }
 
+// The keypad as the key names mean it: its digits with NumLock on, Home, End and the rest with
+// NumLock off. xdotool sends the keypad's keys by their NumLock-off names, with no Shift.
+TEST_F(X11HotKeys, TheKeypadFollowsNumLock) {
+    const char* names[] = {"Ctrl+Num 1",  "Ctrl+End",   "Ctrl+Home",      "Ctrl+Num .",
+                           "Ctrl+Delete", "Ctrl+Num 7", "Ctrl+Down Arrow"};
+    for (const char* name : names) {
+        ASSERT_NE(GetHotKeyKeyCode(name), 0) << name;
+        ASSERT_TRUE(
+            HotKey.AddEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(name)), hmCtrl).Registered)
+            << name;
+    }
+    struct TCase {
+        bool NumLock;
+        const char* Keys;
+        std::vector<int> Fired;
+    };
+    const TCase cases[] = {
+        {false, "ctrl+KP_End", {1}},  {false, "ctrl+KP_Home", {2}}, {false, "ctrl+KP_Delete", {4}},
+        {false, "ctrl+KP_Down", {6}}, {false, "ctrl+End", {1}},     {false, "ctrl+Home", {2}},
+        {true, "ctrl+KP_End", {0}},   {true, "ctrl+KP_Home", {5}},  {true, "ctrl+KP_Delete", {3}},
+        {true, "ctrl+KP_Down", {}},   {true, "ctrl+End", {1}},      {true, "ctrl+Down", {6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Keys << " NumLock " << c.NumLock);
+        SetLocks(false, c.NumLock);
+        EXPECT_EQ(Press(c.Keys), c.Fired);
+    }
+    SetLocks(false, false);
+}
+
 TEST_F(X11HotKeys, CombinationHeldByAnotherClientIsRefusedWithNoGrabLeft) {
     const xcb_keycode_t j = Client.Keycode(XKB_KEY_j);
     const std::uint16_t numLock = Client.ModifierOf(XKB_KEY_Num_Lock);
