@@ -18,7 +18,7 @@ std::string DefinitionFileName(const std::string& programBasePath) {
 }
 
 std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries) {
-    // A record takes at most 16 bytes besides its two texts.
+    // A record takes at most 25 bytes besides its two texts.
     std::size_t size = DefinitionFileHeader.size() + 8;
     for (const auto& entry : entries)
         size += entry.Description.size() + entry.Target.size() + 32;
