@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <sysexits.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -84,7 +85,7 @@ int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& 
                         std::ostream& err) {
     if (operands.size() != 1 || (operands[0] != "on" && operands[0] != "off")) {
         err << "quorvane: --autostart takes on or off; try 'quorvane --help'\n";
-        return 2;
+        return EX_USAGE;
     }
     const fs::path configHome = UserConfigHome();
     if (configHome.empty()) {

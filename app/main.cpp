@@ -1,6 +1,7 @@
 #include "atomicfilestore.h"
 #include "autostart.h"
 #include "commandsreport.h"
+#include "decimaltext.h"
 #include "definitionfile.h"
 #include "entrytsv.h"
 #include "program.h"
@@ -9,8 +10,10 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sysexits.h>
 #include <vector>
 
 namespace {
@@ -38,7 +41,10 @@ program; when it runs already, its editor comes to the front.
   --help               show this help and exit
   --version            show the version and exit
 
-FILE defaults to the program's own definition file, quorvane.def.
+FILE defaults to the program's own definition file, quorvane.def. A word that begins
+with "--" is an option; after "--" it is taken as FILE, TSV or KEYS
+('--type -- --verbose' types --verbose). A missing, extra or bad operand exits with
+status 64 and changes nothing.
 QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
 )";
 
@@ -94,48 +100,120 @@ void SurviveBrokenPipes() {
     sigaction(SIGPIPE, &action, nullptr);
 }
 
+// How many operands an option takes, and what they are called in messages.
+struct TOptionForm {
+    std::string_view Name;
+    std::size_t Least;
+    std::size_t Most;
+    std::string_view Operands;
+    bool DryRun = false; // takes --dry-run before its operands
+};
+
+constexpr TOptionForm OptionForms[] = {
+    {"--help", 0, 0, ""},
+    {"--version", 0, 0, ""},
+    {"--show-editor", 0, 0, ""},
+    {"--play-keys", 1, 1, "N"},
+    {"--activate", 1, 1, "N"},
+    {"--list", 0, 1, "[FILE]"},
+    {"--import", 1, 2, "TSV [FILE]"},
+    {"--commands", 0, 1, "[FILE]"},
+    {"--type", 1, 1, "KEYS", true},
+    {"--autostart", 1, 1, "on|off"},
+};
+
+const TOptionForm* FindOption(std::string_view name) {
+    for (const TOptionForm& form : OptionForms)
+        if (form.Name == name)
+            return &form;
+    return nullptr;
+}
+
+int UsageError(const std::string& problem) {
+    std::cerr << "quorvane: " << problem << "; try 'quorvane --help'\n";
+    return EX_USAGE;
+}
+
+// The words after the option, checked against its form; the problem when they do not fit. A
+// word that begins with "--" is always an option, never a file or keys to type, unless it
+// comes after a "--" of its own.
+std::optional<std::string> ReadOperands(const TOptionForm& form,
+                                        const std::vector<std::string>& words, bool& dryRun,
+                                        std::vector<std::string>& operands) {
+    const std::string synopsis = std::string(form.Name) + (form.DryRun ? " [--dry-run]" : "") +
+                                 (form.Operands.empty() ? "" : " ") + std::string(form.Operands);
+    auto word = words.begin();
+    if (form.DryRun && word != words.end() && *word == "--dry-run") {
+        dryRun = true;
+        ++word;
+    }
+    bool optionsEnded = false;
+    for (; word != words.end(); ++word) {
+        if (!optionsEnded && *word == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && form.Most > 0 && word->starts_with("--"))
+            return "'" + *word + "' is an option, not an operand of " + synopsis +
+                   "; put '--' before it to mean it as one";
+        else
+            operands.push_back(*word);
+    }
+    if (operands.size() < form.Least)
+        return "missing operand: " + synopsis;
+    if (operands.size() > form.Most)
+        return "unexpected operand '" + operands[form.Most] + "': " + synopsis;
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     SurviveBrokenPipes();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto option = args.empty() ? std::string() : args[0];
-    const auto operands = args.size() > 1 ? args.size() - 1 : 0;
-
-    if (option.empty())
+    if (args.empty())
         return RunProgram(argc, argv);
-    if (const int sent = RunInstanceCommand(argc, argv, args); sent >= 0)
-        return sent;
-    if (option == "--help" && operands == 0) {
+
+    const std::string& option = args[0];
+    const TOptionForm* form = FindOption(option);
+    if (!form)
+        return UsageError(option.starts_with("-") ? "unknown option '" + option + "'"
+                                                  : "'" + option + "' is not an option");
+    bool dryRun = false;
+    std::vector<std::string> operands;
+    if (const auto problem = ReadOperands(*form, {args.begin() + 1, args.end()}, dryRun, operands))
+        return UsageError(*problem);
+
+    if (option == "--help") {
         std::cout << Usage;
         return 0;
     }
-    if (option == "--version" && operands == 0) {
+    if (option == "--version") {
         std::cout << "quorvane " QUORVANE_VERSION "\n";
         return 0;
     }
-    if (const int typed =
-            option == "--type" ? RunTypeCommand(argc, argv, {args.begin() + 1, args.end()}) : -1;
-        typed >= 0)
-        return typed;
-    if (option == "--autostart")
-        return RunAutostartCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    const std::size_t fileOperand = option == "--import" ? 2 : 1;
-    if (((option == "--list" || option == "--commands") && operands <= 1) ||
-        (option == "--import" && (operands == 1 || operands == 2))) {
-        const std::string file =
-            operands == fileOperand ? args[fileOperand] : DefaultDefinitionFile();
-        if (file.empty())
-            return Fail(std::string(NoHomeFolderMessage));
-        if (option == "--list")
-            return ListEntries(file);
-        if (option == "--import")
-            return ImportEntries(args[1], file);
-        return ReportCommands(file, std::cout, std::cerr);
+    if (option == "--show-editor")
+        return RunInstanceCommand(argc, argv, {});
+    if (option == "--play-keys" || option == "--activate") {
+        const auto index = ParseDecimal(operands[0]);
+        if (!index)
+            return UsageError(option + ": '" + operands[0] + "' is not a command number");
+        return RunInstanceCommand(argc, argv,
+                                  {option == "--play-keys" ? TInstanceRequest::TKind::PlayKeys
+                                                           : TInstanceRequest::TKind::Activate,
+                                   *index});
     }
-
-    std::cerr << "quorvane: "
-              << (option.empty() ? std::string("no option given") : "unknown use of " + option)
-              << "; try 'quorvane --help'\n";
-    return 2;
+    if (option == "--type")
+        return RunTypeCommand(argc, argv, dryRun, operands[0]);
+    if (option == "--autostart")
+        return RunAutostartCommand(operands, std::cout, std::cerr);
+    const auto fileOperand = [&operands](std::size_t at) {
+        return operands.size() > at ? operands[at] : DefaultDefinitionFile();
+    };
+    const std::string file = fileOperand(option == "--import" ? 1 : 0);
+    if (file.empty())
+        return Fail(std::string(NoHomeFolderMessage));
+    if (option == "--list")
+        return ListEntries(file);
+    if (option == "--import")
+        return ImportEntries(operands[0], file);
+    return ReportCommands(file, std::cout, std::cerr);
 }

@@ -2,7 +2,6 @@
 
 #include "atomicfilestore.h"
 #include "busaccess.h"
-#include "decimaltext.h"
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
@@ -303,27 +302,13 @@ int RunProgram(int& argc, char* argv[]) {
     return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
-int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
-    std::uint32_t msg = 0;
-    std::uint32_t wParam = 0;
-    std::int32_t lParam = 0;
-    // The index that --play-keys and --activate take, parsed once.
-    const std::optional<int> index =
-        ParseDecimal(args.size() == 2 ? std::string_view(args[1]) : std::string_view());
-    bool activate = false;
-    if (args.size() == 1 && args[0] == "--show-editor") {
-        msg = WM_SHOWEDITOR;
-        wParam = ShowEditorKey;
-    } else if (index && args[0] == "--play-keys") {
-        msg = WM_PLAYKEYS;
-        wParam = PlayKeysKey;
-        lParam = *index;
-    } else if (index && args[0] == "--activate") {
-        activate = true;
-        lParam = *index;
-    } else {
-        return -1;
-    }
+int RunInstanceCommand(int& argc, char* argv[], const TInstanceRequest& request) {
+    using TKind = TInstanceRequest::TKind;
+    const bool activate = request.Kind == TKind::Activate;
+    const bool playKeys = request.Kind == TKind::PlayKeys;
+    const std::uint32_t msg = playKeys ? WM_PLAYKEYS : WM_SHOWEDITOR;
+    const std::uint32_t wParam = playKeys ? PlayKeysKey : ShowEditorKey;
+    const std::int32_t lParam = request.Kind == TKind::ShowEditor ? 0 : request.Index;
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
