@@ -6,7 +6,10 @@
 #include "entrytsv.h"
 #include "program.h"
 #include "programpaths.h"
+#include "programtranslation.h"
 #include "typecommand.h"
+
+#include <QCoreApplication>
 
 #include <csignal>
 #include <iostream>
@@ -18,35 +21,37 @@
 
 namespace {
 
-constexpr std::string_view Usage = R"(Usage: quorvane [OPTION]
-System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray
-program; when it runs already, its editor comes to the front.
-
-  --show-editor        bring the running instance's editor to the front
-  --play-keys N        have the running instance type the target of command N (as
-                       --commands numbers them) into the focused window
-  --activate N         have the running instance carry out command N as if its hot
-                       key had been pressed; these three exit 0 when it acted, 1 when
-                       it ignored the request, 2 when none runs
-
-  --list [FILE]        print the entries of a definition file as tab-separated text
-  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)
-                       into a definition file; nothing is written if a line is wrong
-  --commands [FILE]    activate a definition file without a desktop and print the
-                       commands (index, command, hot key) and the tray menu it gives
-  --type [--dry-run] KEYS
-                       type the keystroke string KEYS into the focused window and
-                       exit with its result code; --dry-run only prints the key events
-  --autostart on|off   start the tray program with the desktop session, or no longer
-  --help               show this help and exit
-  --version            show the version and exit
-
-FILE defaults to the program's own definition file, quorvane.def. A word that begins
-with "--" is an option; after "--" it is taken as FILE, TSV or KEYS
-('--type -- --verbose' types --verbose). A missing, extra or bad operand exits with
-status 64 and changes nothing.
-QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).
-)";
+// The help, and the help in the user's language when there is a translation.
+constexpr const char* Usage = QT_TRANSLATE_NOOP(
+    "quorvane",
+    "Usage: quorvane [OPTION]\n"
+    "System-wide hot keys for X11 and Wayland desktops. With no option, starts the tray\n"
+    "program; when it runs already, its editor comes to the front.\n"
+    "\n"
+    "  --show-editor        bring the running instance's editor to the front\n"
+    "  --play-keys N        have the running instance type the target of command N (as\n"
+    "                       --commands numbers them) into the focused window\n"
+    "  --activate N         have the running instance carry out command N as if its hot\n"
+    "                       key had been pressed; these three exit 0 when it acted, 1 when\n"
+    "                       it ignored the request, 2 when none runs\n"
+    "\n"
+    "  --list [FILE]        print the entries of a definition file as tab-separated text\n"
+    "  --import TSV [FILE]  write the entries of tab-separated text (as --list prints it)\n"
+    "                       into a definition file; nothing is written if a line is wrong\n"
+    "  --commands [FILE]    activate a definition file without a desktop and print the\n"
+    "                       commands (index, command, hot key) and the tray menu it gives\n"
+    "  --type [--dry-run] KEYS\n"
+    "                       type the keystroke string KEYS into the focused window and\n"
+    "                       exit with its result code; --dry-run only prints the key events\n"
+    "  --autostart on|off   start the tray program with the desktop session, or no longer\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "FILE defaults to the program's own definition file, quorvane.def. A word that begins\n"
+    "with \"--\" is an option; after \"--\" it is taken as FILE, TSV or KEYS\n"
+    "('--type -- --verbose' types --verbose). A missing, extra or bad operand exits with\n"
+    "status 64 and changes nothing.\n"
+    "QUORVANE_BACKEND=x11|portal overrides the desktop's way (X11, or Wayland's portals).\n");
 
 int Fail(const std::string& message) {
     std::cerr << "quorvane: " << message << '\n';
@@ -67,8 +72,8 @@ int ListEntries(const std::string& fileName) {
         return Fail(fileName + ": " + result.Error);
     std::cout << FormatEntriesTsv(entries) << std::flush;
     if (result.Status == TLoadStatus::Damaged)
-        std::cerr << "quorvane: warning: " << fileName << " is damaged: reading stopped at byte "
-                  << result.Offset << " (" << result.Error << ")\n";
+        std::cerr << "quorvane: " << DamagedFileWarning(fileName, result.Offset, result.Error)
+                  << '\n';
     return 0;
 }
 
@@ -83,7 +88,8 @@ int ImportEntries(const std::string& tsvName, const std::string& fileName) {
     if (!ParseEntriesTsv(text.Bytes, entries, error))
         return Fail(tsvName + ": " + error);
     if (const auto saved = SaveDefinitionFile(fileName, entries, store); !saved.Ok)
-        return Fail("cannot save " + saved.Error);
+        return Fail(CommandLineText(QT_TRANSLATE_NOOP("quorvane", "cannot save %1"),
+                                    {QString::fromStdString(saved.Error)}));
     return 0;
 }
 
@@ -130,7 +136,10 @@ const TOptionForm* FindOption(std::string_view name) {
 }
 
 int UsageError(const std::string& problem) {
-    std::cerr << "quorvane: " << problem << "; try 'quorvane --help'\n";
+    std::cerr << "quorvane: "
+              << CommandLineText(QT_TRANSLATE_NOOP("quorvane", "%1; try 'quorvane --help'"),
+                                 {QString::fromStdString(problem)})
+              << '\n';
     return EX_USAGE;
 }
 
@@ -152,15 +161,20 @@ std::optional<std::string> ReadOperands(const TOptionForm& form,
         if (!optionsEnded && *word == "--")
             optionsEnded = true;
         else if (!optionsEnded && form.Most > 0 && word->starts_with("--"))
-            return "'" + *word + "' is an option, not an operand of " + synopsis +
-                   "; put '--' before it to mean it as one";
+            return CommandLineText(
+                QT_TRANSLATE_NOOP("quorvane", "'%1' is an option, not an operand of %2; "
+                                              "put '--' before it to mean it as one"),
+                {QString::fromStdString(*word), QString::fromStdString(synopsis)});
         else
             operands.push_back(*word);
     }
     if (operands.size() < form.Least)
-        return "missing operand: " + synopsis;
+        return CommandLineText(QT_TRANSLATE_NOOP("quorvane", "missing operand: %1"),
+                               {QString::fromStdString(synopsis)});
     if (operands.size() > form.Most)
-        return "unexpected operand '" + operands[form.Most] + "': " + synopsis;
+        return CommandLineText(
+            QT_TRANSLATE_NOOP("quorvane", "unexpected operand '%1': %2"),
+            {QString::fromStdString(operands[form.Most]), QString::fromStdString(synopsis)});
     return std::nullopt;
 }
 
@@ -172,37 +186,51 @@ int main(int argc, char* argv[]) {
     if (args.empty())
         return RunProgram(argc, argv);
 
+    // Usage errors, the help and the file options answer on the terminal in the user's
+    // language; the instance and typing commands make applications of their own.
+    std::optional<QCoreApplication> terminal(std::in_place, argc, argv);
+    InstallProgramTranslation(*terminal);
     const std::string& option = args[0];
+    const QString name = QString::fromStdString(option);
     const TOptionForm* form = FindOption(option);
     if (!form)
-        return UsageError(option.starts_with("-") ? "unknown option '" + option + "'"
-                                                  : "'" + option + "' is not an option");
+        return UsageError(
+            option.starts_with("-")
+                ? CommandLineText(QT_TRANSLATE_NOOP("quorvane", "unknown option '%1'"), {name})
+                : CommandLineText(QT_TRANSLATE_NOOP("quorvane", "'%1' is not an option"), {name}));
     bool dryRun = false;
     std::vector<std::string> operands;
     if (const auto problem = ReadOperands(*form, {args.begin() + 1, args.end()}, dryRun, operands))
         return UsageError(*problem);
 
     if (option == "--help") {
-        std::cout << Usage;
+        std::cout << CommandLineText(Usage);
         return 0;
     }
     if (option == "--version") {
         std::cout << "quorvane " QUORVANE_VERSION "\n";
         return 0;
     }
-    if (option == "--show-editor")
+    if (option == "--show-editor") {
+        terminal.reset();
         return RunInstanceCommand(argc, argv, {});
+    }
     if (option == "--play-keys" || option == "--activate") {
         const auto index = ParseDecimal(operands[0]);
         if (!index)
-            return UsageError(option + ": '" + operands[0] + "' is not a command number");
+            return UsageError(
+                CommandLineText(QT_TRANSLATE_NOOP("quorvane", "%1: '%2' is not a command number"),
+                                {name, QString::fromStdString(operands[0])}));
+        terminal.reset();
         return RunInstanceCommand(argc, argv,
                                   {option == "--play-keys" ? TInstanceRequest::TKind::PlayKeys
                                                            : TInstanceRequest::TKind::Activate,
                                    *index});
     }
-    if (option == "--type")
+    if (option == "--type") {
+        terminal.reset();
         return RunTypeCommand(argc, argv, dryRun, operands[0]);
+    }
     if (option == "--autostart")
         return RunAutostartCommand(operands, std::cout, std::cerr);
     const auto fileOperand = [&operands](std::size_t at) {

@@ -381,7 +381,7 @@ std::string TrayIconSettingsFile(const std::string& mainIcon) {
     writer.WriteString(TrayIconSettings::AnimationIcons);
     WriteAnimation(writer);
     writer.WriteString(TrayIconSettings::Hint);
-    writer.WriteString("Win Quorvane v1.2");
+    writer.WriteString("Win Quorvane v1.3");
     writer.WriteString(TrayIconSettings::RepeatCount);
     writer.WriteInteger(1);
     writer.WriteListEnd();

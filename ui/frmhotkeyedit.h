@@ -160,6 +160,9 @@ private:
     void CreateControls();
     void CreateToolbar(QWidget* panel);
     void CreateGroup();
+    // Ctrl+N, Delete in the list, Ctrl+S and Esc; the shown entry follows the highlight.
+    void CreateShortcuts();
+    void PlaceWindow();
     void ConnectHandlers();
 
     // Reads the definition file once for the editor's list and the activation pass.
