@@ -2,7 +2,6 @@
 
 #include "atomicfilestore.h"
 #include "busaccess.h"
-#include "commandlist.h"
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
