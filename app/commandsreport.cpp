@@ -2,6 +2,7 @@
 
 #include "activation.h"
 #include "atomicfilestore.h"
+#include "entrytsv.h"
 #include "programtranslation.h"
 
 #include <utility>
@@ -39,18 +40,9 @@ public:
 };
 
 // As --list writes fields, so every line keeps its TAB-separated columns.
-std::string Escaped(const std::string& text) {
+std::string Escaped(std::string_view text) {
     std::string out;
-    for (const char c : text) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
+    AppendTsvField(out, text);
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "atomicfilestore.h"
 #include "autostart.h"
-#include "commandlist.h"
 #include "commandsreport.h"
+#include "decimaltext.h"
 #include "definitionfile.h"
 #include "entrytsv.h"
 #include "program.h"

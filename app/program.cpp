@@ -2,7 +2,6 @@
 
 #include "atomicfilestore.h"
 #include "busaccess.h"
-#include "commandlist.h"
 #include "dbusinstanceservice.h"
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"

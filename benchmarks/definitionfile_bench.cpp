@@ -71,6 +71,14 @@ void BM_LoadDefinitionFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * Fixture().Bytes.size());
 }
 
+// The floor of any loader: the same entries made as copies, allocation and all.
+void BM_CopyEntries(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<THotKeyEntry> entries = Fixture().Entries;
+        benchmark::DoNotOptimize(entries);
+    }
+}
+
 void BM_WriteBytes(benchmark::State& state) {
     const auto name = (Fixture().Folder / "plain.def").string();
     for (auto _ : state) {
@@ -122,6 +130,7 @@ void BM_BrowserPathPerPress(benchmark::State& state) {
 BENCHMARK(BM_BrowserPathPerPress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDefinitionFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyEntries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplaceBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveDefinitionFile)->Unit(benchmark::kMicrosecond);

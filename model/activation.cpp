@@ -1,44 +1,50 @@
 #include "activation.h"
 
+#include "entryrecord.h"
 #include "valuestream.h"
 
 namespace {
 
 // Execution reads the action from a command's first character only, so a code of two digits
 // ("12=") would run as action 1; such codes come only from a damaged file and are not taken.
-bool IsTaken(int code, const std::string& param, bool active) {
-    if (!active || code < 0 || code >= ActionCount)
+bool IsTaken(const TEntryRecord& record) {
+    if (!record.Active || record.ActionCode < 0 || record.ActionCode >= ActionCount)
         return false;
-    return code > 1 || !param.empty();
+    return record.ActionCode > 1 || !record.Target.empty();
+}
+
+std::string ParamOf(const TEntryRecord& record) {
+    switch (TargetKindOf(record.ActionCode)) {
+    case TTargetKind::Text:
+        return std::string(record.Target);
+    case TTargetKind::ExitOption:
+        return std::to_string(record.ExitOption);
+    case TTargetKind::None:
+        break;
+    }
+    return {};
 }
 
 void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
                  TActivationMenu& menu, TActivationResult& result) {
-    reader.ReadString();
+    reader.ReadStringView(); // the header, whatever it says
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
-        const std::string description = reader.ReadString();
-        const int code = reader.ReadInteger();
-        std::string param;
-        if (code == 0 || code == 1)
-            param = reader.ReadString();
-        else if (code == 2)
-            param = std::to_string(reader.ReadInteger());
-        const std::string hotKeyText = ReadHotKeyText(reader);
-        const bool active = reader.ReadBoolean();
-        if (!IsTaken(code, param, active))
+        TEntryRecord record;
+        ReadEntryRecord(reader, record);
+        if (!IsTaken(record))
             continue;
 
-        const int index = commands.Append(std::to_string(code) + "=" + param);
-        result.HotKeyTexts.push_back(hotKeyText);
-        const auto modifiers = GetHotKeyModifiers(hotKeyText);
+        const int index = commands.Append(FormatCommand(record.ActionCode, ParamOf(record)));
+        const std::string& hotKeyText = result.HotKeyTexts.emplace_back(HotKeyTextOf(record));
+        const std::string description(record.Description);
         const TSysHotKeyItem added =
-            registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)),
-                                  modifiers, description);
+            registrar.AddNamedEntry(static_cast<std::uint8_t>(RegistrarKeyCodeOf(record.KeyIndex)),
+                                    record.Modifiers, description);
         if (!added.Registered && added.KeyCode != 0)
             result.Unregistered.push_back({description, hotKeyText});
         const std::string hint = "\t" + hotKeyText;
-        switch (static_cast<THotKeyAction>(code)) {
+        switch (static_cast<THotKeyAction>(record.ActionCode)) {
         case THotKeyAction::haExecuteProgram:
         case THotKeyAction::haPlayMultimedia:
             menu.AddHotKeyItem(description + hint, index);
@@ -61,13 +67,12 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
 
 } // namespace
 
-TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& files,
+TActivationResult ActivateDefinitions(const TLoadResult& read, std::string_view bytes,
                                       TCommandList& commands, THotKeyRegistrar& registrar,
                                       TActivationMenu& menu) {
     TActivationResult result;
-    std::string bytes;
-    result.Load = ReadDefinitionFile(fileName, files, bytes);
-    if (result.Load.Status == TLoadStatus::Loaded) {
+    result.Load = read;
+    if (read.Status == TLoadStatus::Loaded) {
         commands.Clear();
         menu.SetEditCaption(std::string(EditItemCaption));
         menu.SetAboutCaption(std::string(AboutItemCaption));
@@ -84,4 +89,12 @@ TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& f
     // Also when the file could not be opened: the visibility always follows the item count.
     menu.SetHotKeyItemsVisible(menu.HotKeyItemCount() > 0);
     return result;
+}
+
+TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& files,
+                                      TCommandList& commands, THotKeyRegistrar& registrar,
+                                      TActivationMenu& menu) {
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(fileName, files, bytes);
+    return ActivateDefinitions(read, bytes, commands, registrar, menu);
 }

@@ -6,6 +6,7 @@
 #include "hotkeyregistrar.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An active entry whose hot key the desktop would not take (another program holds it).
@@ -28,5 +29,11 @@ struct TActivationResult {
 // Turns the definition file into commands, registered hot keys and the tray menu's hot key
 // items. Never throws; whatever was done before a failure stays in force.
 TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& files,
+                                      TCommandList& commands, THotKeyRegistrar& registrar,
+                                      TActivationMenu& menu);
+
+// The same pass on bytes already read with ReadDefinitionFile, whose result is read: a caller
+// that also loads the entry list reads the file once for both.
+TActivationResult ActivateDefinitions(const TLoadResult& read, std::string_view bytes,
                                       TCommandList& commands, THotKeyRegistrar& registrar,
                                       TActivationMenu& menu);

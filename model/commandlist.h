@@ -1,7 +1,5 @@
 #pragma once
 
-#include <charconv>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +23,12 @@ private:
     std::vector<std::string> FCommands;
 };
 
-// A whole decimal number, as a command index or an exit option stands in text; nothing for
-// anything else (empty, blanks, a sign of "+", trailing characters, out of range).
-inline std::optional<int> ParseDecimal(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || last != end)
-        return std::nullopt;
-    return value;
-}
+// The text of a command: the action code in decimal, "=", the param.
+std::string FormatCommand(int actionCode, std::string_view param);
+
+// A command read back: the action from its first character only, the param from its third on.
+struct TCommandParts {
+    int ActionCode; // -1 when the first character is no digit, or there is none
+    std::string_view Param;
+};
+TCommandParts SplitCommand(std::string_view command);

@@ -1,5 +1,7 @@
 #include "definitionfile.h"
 
+#include "entryrecord.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -15,37 +17,19 @@ std::string DefinitionFileName(const std::string& programBasePath) {
     return ChangeFileExt(programBasePath, ".def");
 }
 
-std::string ReadHotKeyText(TValueReader& reader) {
-    const bool ctrl = reader.ReadBoolean();
-    const bool alt = reader.ReadBoolean();
-    const bool shift = reader.ReadBoolean();
-    const bool win = reader.ReadBoolean();
-    const int keyIndex = reader.ReadInteger();
-    return FormatHotKeyText(ctrl, alt, shift, win, KeyNameOf(keyIndex));
-}
-
 std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries) {
+    // A record takes at most 25 bytes besides its two texts.
+    std::size_t size = DefinitionFileHeader.size() + 8;
+    for (const auto& entry : entries)
+        size += entry.Description.size() + entry.Target.size() + 32;
     TValueWriter writer;
+    writer.Reserve(size);
     writer.WriteString(DefinitionFileHeader);
     writer.WriteListBegin();
-    for (const auto& entry : entries) {
-        writer.WriteString(entry.Description);
-        const int code = ActionCodeOf(entry.Action);
-        writer.WriteInteger(code);
-        if (code == 0 || code == 1)
-            writer.WriteString(entry.Target);
-        else if (code == 2)
-            writer.WriteInteger(ExitOptionIndexOf(entry.Target));
-        const auto modifiers = GetHotKeyModifiers(entry.Hotkey);
-        writer.WriteBoolean(modifiers & hmCtrl);
-        writer.WriteBoolean(modifiers & hmAlt);
-        writer.WriteBoolean(modifiers & hmShift);
-        writer.WriteBoolean(modifiers & hmWin);
-        writer.WriteInteger(KeyIndexOf(GetHotKeyKeyName(entry.Hotkey)));
-        writer.WriteBoolean(IsActiveText(entry.Active));
-    }
+    for (const auto& entry : entries)
+        WriteEntryRecord(writer, RecordOf(entry));
     writer.WriteListEnd();
-    return writer.Bytes();
+    return writer.TakeBytes();
 }
 
 TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntry>& entries) {
@@ -55,25 +39,23 @@ TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntr
     // user can still see and repair it; one of which nothing could be read is not kept.
     bool readingEntry = false;
     try {
-        reader.ReadString();
+        reader.ReadStringView(); // the header, whatever it says
         reader.ReadListBegin();
         // A record takes 11 bytes or more; reserving saves the regrowth of a large list,
         // bounded so that a large damaged file cannot claim much memory.
         entries.reserve(std::min<std::size_t>(bytes.size() / 16, 65536));
         while (!reader.EndOfList()) {
             readingEntry = true;
-            auto description = reader.ReadString();
-            auto& entry = entries.emplace_back();
-            entry.Description = std::move(description);
-            entry.Active = ActiveNo;
-            const int code = reader.ReadInteger();
-            entry.Action = ActionNameOf(code);
-            if (code == 0 || code == 1)
-                entry.Target = reader.ReadString();
-            else if (code == 2)
-                entry.Target = ExitOptionNameOf(reader.ReadInteger());
-            entry.Hotkey = ReadHotKeyText(reader);
-            entry.Active = ActiveText(reader.ReadBoolean());
+            const std::size_t recordStart = reader.Position();
+            TEntryRecord record;
+            try {
+                ReadEntryRecord(reader, record);
+            } catch (const EReadError& error) {
+                if (error.Offset > recordStart)
+                    FillEntry(record, entries.emplace_back());
+                throw;
+            }
+            FillEntry(record, entries.emplace_back());
             readingEntry = false;
         }
         reader.ReadListEnd();

@@ -2,7 +2,6 @@
 
 #include "filestore.h"
 #include "hotkeyentry.h"
-#include "valuestream.h"
 
 #include <cstddef>
 #include <string>
@@ -30,9 +29,6 @@ struct TLoadResult {
 // The path with its extension (from the last "." of the file name) replaced, or appended.
 std::string ChangeFileExt(const std::string& path, std::string_view extension);
 std::string DefinitionFileName(const std::string& programBasePath);
-
-// Reads fields 4 to 8 of an entry record: the four modifier booleans and the key index.
-std::string ReadHotKeyText(TValueReader& reader);
 
 std::string EncodeDefinitionFile(const std::vector<THotKeyEntry>& entries);
 TLoadResult DecodeDefinitionFile(std::string_view bytes, std::vector<THotKeyEntry>& entries);

@@ -1,10 +1,10 @@
 #include "entrytsv.h"
 
+#include "entryrecord.h"
+
 #include <optional>
 
-namespace {
-
-void AppendEscaped(std::string& out, std::string_view field) {
+void AppendTsvField(std::string& out, std::string_view field) {
     for (const char c : field) {
         switch (c) {
         case '\t':
@@ -24,6 +24,8 @@ void AppendEscaped(std::string& out, std::string_view field) {
         }
     }
 }
+
+namespace {
 
 std::optional<std::string> Unescape(std::string_view field) {
     std::string out;
@@ -72,19 +74,16 @@ std::string Quoted(std::string_view text) {
 
 // Empty when the line is a valid entry, else what is wrong with it.
 std::string CheckEntry(const THotKeyEntry& entry) {
-    const int code = ActionCodeOf(entry.Action);
-    if (!entry.Action.empty() && code < 0)
+    const TEntryRecord record = RecordOf(entry);
+    const TTargetKind target = TargetKindOf(record.ActionCode);
+    if (!entry.Action.empty() && record.ActionCode < 0)
         return "unknown action " + Quoted(entry.Action);
-    if (code == 2 && !entry.Target.empty() && ExitOptionIndexOf(entry.Target) < 0)
+    if (target == TTargetKind::ExitOption && !entry.Target.empty() && record.ExitOption < 0)
         return "unknown Exit Windows option " + Quoted(entry.Target);
-    if (code != 0 && code != 1 && code != 2 && !entry.Target.empty())
+    if (target == TTargetKind::None && !entry.Target.empty())
         return "the action " + Quoted(entry.Action) + " takes no target, but " +
                Quoted(entry.Target) + " is given";
-    const auto modifiers = GetHotKeyModifiers(entry.Hotkey);
-    const auto keyName = GetHotKeyKeyName(entry.Hotkey);
-    const auto stored = FormatHotKeyText(modifiers & hmCtrl, modifiers & hmAlt, modifiers & hmShift,
-                                         modifiers & hmWin, KeyNameOf(KeyIndexOf(keyName)));
-    if (stored != entry.Hotkey)
+    if (HotKeyTextOf(record) != entry.Hotkey)
         return "hot key " + Quoted(entry.Hotkey) +
                " is not modifiers in the order Ctrl, Alt, Shift, Win and a key name of the table";
     if (entry.Active != ActiveYes && entry.Active != ActiveNo)
@@ -102,7 +101,7 @@ std::string FormatEntriesTsv(const std::vector<THotKeyEntry>& entries) {
              {&entry.Description, &entry.Action, &entry.Target, &entry.Hotkey, &entry.Active}) {
             if (field != &entry.Description)
                 out += '\t';
-            AppendEscaped(out, *field);
+            AppendTsvField(out, *field);
         }
         out += '\n';
     }

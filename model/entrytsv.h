@@ -11,6 +11,9 @@
 // return and backslash in a field are \t, \n, \r and \\.
 inline constexpr std::string_view EntryTsvCaptions = "Description\tAction\tTarget\tHotkey\tActive";
 
+// Appends one field with those four characters escaped.
+void AppendTsvField(std::string& out, std::string_view field);
+
 std::string FormatEntriesTsv(const std::vector<THotKeyEntry>& entries);
 
 // Checks every line as the definition file would store it, so nothing is silently lost: false

@@ -4,7 +4,9 @@
 #include "sessionmanager.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 const std::array<std::string_view, ActionCount> ActionNames = {
     "Execute Program",         "Play Multimedia or Internet", "Exit Windows",
@@ -38,21 +40,50 @@ char FoldCase(char c) {
 }
 
 // Every table name is ASCII, so folding ASCII letters is all the locale rules can change here.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldCase(x) == FoldCase(y);
-           });
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldCase(c);
+    return folded;
 }
 
-template <typename Table, typename NameOf>
-int IndexOfName(const Table& table, std::string_view name, NameOf nameOf) {
-    if (name.empty())
-        return -1;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (SameTextIgnoringCase(nameOf(table[i]), name))
-            return static_cast<int>(i);
-    return -1;
-}
+struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>()(text);
+    }
+};
+
+// A table's rows by folded name, built on first use: saving looks up the names of every entry.
+class TNameIndex {
+public:
+    template <typename Table, typename NameOf> TNameIndex(const Table& table, NameOf nameOf) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::string_view name = nameOf(table[i]);
+            FLongest = std::max(FLongest, name.size());
+            // The first row of a name counts.
+            FExactRows.emplace(std::string(name), static_cast<int>(i));
+            FRows.emplace(Folded(name), static_cast<int>(i));
+        }
+    }
+
+    int Find(std::string_view name) const {
+        // Names mostly come as the table spells them.
+        if (const auto row = FExactRows.find(name); row != FExactRows.end())
+            return row->second;
+        std::array<char, 32> folded{}; // longer than any name of the tables
+        if (name.empty() || name.size() > FLongest || name.size() > folded.size())
+            return -1;
+        std::transform(name.begin(), name.end(), folded.begin(), FoldCase);
+        const auto row = FRows.find(std::string_view(folded.data(), name.size()));
+        return row == FRows.end() ? -1 : row->second;
+    }
+
+private:
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> FExactRows;
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> FRows;
+    std::size_t FLongest = 0;
+};
 
 template <typename Table> bool InTable(const Table& table, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < table.size();
@@ -61,29 +92,31 @@ template <typename Table> bool InTable(const Table& table, int index) {
 } // namespace
 
 int ActionCodeOf(std::string_view name) {
-    return IndexOfName(ActionNames, name, [](std::string_view n) { return n; });
+    static const TNameIndex index(ActionNames, [](std::string_view n) { return n; });
+    return index.Find(name);
 }
 
-std::string ActionNameOf(int code) {
-    return InTable(ActionNames, code) ? std::string(ActionNames[code]) : std::string();
+std::string_view ActionNameOf(int code) {
+    return InTable(ActionNames, code) ? ActionNames[code] : std::string_view();
 }
 
 int ExitOptionIndexOf(std::string_view name) {
-    return IndexOfName(ExitWindowsOptions, name,
-                       [](const TExitWindowsOption& o) { return o.Name; });
+    static const TNameIndex index(ExitWindowsOptions,
+                                  [](const TExitWindowsOption& o) { return o.Name; });
+    return index.Find(name);
 }
 
-std::string ExitOptionNameOf(int index) {
-    return InTable(ExitWindowsOptions, index) ? std::string(ExitWindowsOptions[index].Name)
-                                              : std::string();
+std::string_view ExitOptionNameOf(int index) {
+    return InTable(ExitWindowsOptions, index) ? ExitWindowsOptions[index].Name : std::string_view();
 }
 
 int KeyIndexOf(std::string_view name) {
-    return IndexOfName(KeyNames, name, [](const TKeyName& k) { return k.Name; });
+    static const TNameIndex index(KeyNames, [](const TKeyName& k) { return k.Name; });
+    return index.Find(name);
 }
 
-std::string KeyNameOf(int index) {
-    return InTable(KeyNames, index) ? std::string(KeyNames[index].Name) : std::string();
+std::string_view KeyNameOf(int index) {
+    return InTable(KeyNames, index) ? KeyNames[index].Name : std::string_view();
 }
 
 int RegistrarKeyCodeOf(int keyIndex) {
@@ -98,14 +131,10 @@ bool IsActiveText(std::string_view text) {
     return text == ActiveYes;
 }
 
-void AppendHotKeyPart(std::string& text, std::string_view value) {
-    if (!text.empty())
-        text += '+';
-    text += value;
-}
-
 std::string FormatHotKeyText(bool ctrl, bool alt, bool shift, bool win, std::string_view keyName) {
+    // Sized once: each modifier word is followed by its "+".
     std::string text;
+    text.reserve((ctrl ? 5 : 0) + (alt ? 4 : 0) + (shift ? 6 : 0) + (win ? 4 : 0) + keyName.size());
     if (ctrl)
         AppendHotKeyPart(text, "Ctrl");
     if (alt)

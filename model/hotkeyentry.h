@@ -60,11 +60,11 @@ inline constexpr std::string_view ActiveNo = "No";
 // Name to index ignores case and gives -1 when absent; index to name gives empty text
 // outside the table.
 int ActionCodeOf(std::string_view name);
-std::string ActionNameOf(int code);
+std::string_view ActionNameOf(int code);
 int ExitOptionIndexOf(std::string_view name);
-std::string ExitOptionNameOf(int index);
+std::string_view ExitOptionNameOf(int index);
 int KeyIndexOf(std::string_view name);
-std::string KeyNameOf(int index);
+std::string_view KeyNameOf(int index);
 
 // Registrar key code of a key index; 0 (no key) outside the table.
 int RegistrarKeyCodeOf(int keyIndex);
@@ -72,7 +72,11 @@ int RegistrarKeyCodeOf(int keyIndex);
 std::string_view ActiveText(bool active);
 bool IsActiveText(std::string_view text);
 
-void AppendHotKeyPart(std::string& text, std::string_view value);
+inline void AppendHotKeyPart(std::string& text, std::string_view value) {
+    if (!text.empty())
+        text += '+';
+    text += value;
+}
 std::string FormatHotKeyText(bool ctrl, bool alt, bool shift, bool win, std::string_view keyName);
 THotKeyModifiers GetHotKeyModifiers(std::string_view text);
 std::string GetHotKeyKeyName(std::string_view text);

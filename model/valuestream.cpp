@@ -43,6 +43,10 @@ std::int32_t TValueReader::ReadInteger() {
 }
 
 std::string TValueReader::ReadString() {
+    return std::string(ReadStringView());
+}
+
+std::string_view TValueReader::ReadStringView() {
     const auto start = FPosition;
     std::uint32_t length = 0;
     switch (ReadByte(start)) {
@@ -57,7 +61,7 @@ std::string TValueReader::ReadString() {
     default:
         throw EReadError("string expected", start);
     }
-    return std::string(ReadBytes(length, start));
+    return ReadBytes(length, start);
 }
 
 bool TValueReader::ReadBoolean() {
@@ -93,8 +97,10 @@ bool TValueReader::EndOfList() {
 }
 
 void TValueWriter::WriteUnsigned(std::uint32_t value, std::size_t width) {
+    char bytes[4];
     for (std::size_t i = 0; i < width; ++i)
-        FBytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    FBytes.append(bytes, width);
 }
 
 void TValueWriter::WriteInteger(std::int32_t value) {
@@ -119,10 +125,6 @@ void TValueWriter::WriteString(std::string_view text) {
         WriteUnsigned(static_cast<std::uint32_t>(text.size()), 4);
     }
     FBytes += text;
-}
-
-void TValueWriter::WriteBoolean(bool value) {
-    FBytes += static_cast<char>(value ? vaTrue : vaFalse);
 }
 
 void TValueWriter::WriteBinary(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The tagged value encoding of the definition file and of stored component settings: a one-byte
 // tag, then a little-endian payload. Text is bytes (UTF-8 here); lengths count bytes.
@@ -35,6 +36,8 @@ public:
 
     std::int32_t ReadInteger();
     std::string ReadString();
+    // The same, as a view into the bytes being read.
+    std::string_view ReadStringView();
     // Exactly one byte: 0x09 is true, anything else false; never a payload.
     bool ReadBoolean();
     std::string ReadBinary();
@@ -60,12 +63,16 @@ public:
     void WriteInteger(std::int32_t value);
     // Up to 255 bytes as a short string, longer as a long string.
     void WriteString(std::string_view text);
-    void WriteBoolean(bool value);
+    void WriteBoolean(bool value) { FBytes += static_cast<char>(value ? vaTrue : vaFalse); }
     void WriteBinary(std::string_view bytes);
     void WriteListBegin();
     void WriteListEnd();
+    // Room for this many bytes in all, so a writer of known size grows once.
+    void Reserve(std::size_t size) { FBytes.reserve(size); }
 
     const std::string& Bytes() const { return FBytes; }
+    // Hands the bytes over without a copy, leaving the writer empty.
+    std::string TakeBytes() { return std::move(FBytes); }
 
 private:
     void WriteUnsigned(std::uint32_t value, std::size_t width);

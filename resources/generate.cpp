@@ -5,6 +5,7 @@
 //   quorvane-N.png        the picture drawn afresh at N x N, for each size N given after it
 //   quorvane.svg          the picture as scalable vector graphics
 //   TrayIconSettings.bin  the tray icon's stored settings, its animation as an Icons block
+#include "animatedicons.h"
 #include "trayiconsettings.h"
 #include "valuestream.h"
 
@@ -348,8 +349,7 @@ QImage ToQImage(const std::vector<TRgba>& pixels, int width, int height) {
 
 // The animation played whenever a hot key fires: the key goes down, its bolt flashes, the key
 // comes back up.
-std::string IconsBlock() {
-    const std::string credit = "Quorvane crew.";
+void WriteAnimation(TValueWriter& writer) {
     struct TFrame {
         std::int32_t Delay;
         bool Pressed;
@@ -357,22 +357,18 @@ std::string IconsBlock() {
     };
     const std::array<TFrame, 3> frames = {
         {{2, true, Yellow}, {2, true, White}, {4, false, Yellow}}};
-    std::string block;
-    PutLong(block, static_cast<std::uint32_t>(credit.size()));
-    block += credit; // title
-    PutLong(block, static_cast<std::uint32_t>(credit.size()));
-    block += credit;       // author
-    block.push_back('\0'); // 16-pixel frames
-    PutLong(block, frames.size());
+    TAnimatedIcons animation(false); // 16-pixel frames
+    animation.Title = "Quorvane crew.";
+    animation.Author = animation.Title;
     for (const TFrame& frame : frames) {
+        TAnimatedIcon icon;
         // The frames' directory entries have always carried 4 here, and readers accept it.
-        const std::string icon =
-            IconFile(SmallKeycap(frame.Pressed, frame.Bolt), StandardPalette, 4, {4, 0, 0});
-        PutLong(block, static_cast<std::uint32_t>(frame.Delay));
-        PutLong(block, static_cast<std::uint32_t>(icon.size()));
-        block += icon;
+        icon.LoadFromBytes(
+            IconFile(SmallKeycap(frame.Pressed, frame.Bolt), StandardPalette, 4, {4, 0, 0}));
+        icon.Delay = frame.Delay;
+        animation.Add(&icon);
     }
-    return block;
+    animation.WriteIcons(writer);
 }
 
 std::string TrayIconSettingsFile(const std::string& mainIcon) {
@@ -383,7 +379,7 @@ std::string TrayIconSettingsFile(const std::string& mainIcon) {
     writer.WriteString(TrayIconSettings::IconData);
     writer.WriteBinary(mainIcon);
     writer.WriteString(TrayIconSettings::AnimationIcons);
-    writer.WriteBinary(IconsBlock());
+    WriteAnimation(writer);
     writer.WriteString(TrayIconSettings::Hint);
     writer.WriteString("Win Quorvane v1.3");
     writer.WriteString(TrayIconSettings::RepeatCount);

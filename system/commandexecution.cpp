@@ -1,6 +1,7 @@
 #include "commandexecution.h"
 
 #include "commandline.h"
+#include "decimaltext.h"
 #include "hotkeyentry.h"
 #include "logcategory.h"
 #include "profilefile.h"
@@ -47,15 +48,15 @@ void TCommandExecution::ExecuteCommand(int index) {
     const std::string& command = FCommands.Get(index);
     if (command.empty())
         return;
-    const char code = command.front();
-    const std::string target = command.size() > 2 ? command.substr(2) : std::string();
-    if (code < '0' || code > '9') {
+    const auto [code, param] = SplitCommand(command);
+    const std::string target(param);
+    if (code < 0) {
         FTrayIcon.SwitchToAnimatedStyle();
         qCWarning(lcCommands).noquote()
             << "command" << index << "has no action code:" << Text(command);
         return;
     }
-    switch (static_cast<THotKeyAction>(code - '0')) {
+    switch (static_cast<THotKeyAction>(code)) {
     case THotKeyAction::haExecuteProgram:
         RunCommandLine(index, target);
         break;
@@ -94,8 +95,7 @@ void TCommandExecution::ExecuteCommand(int index) {
 bool TCommandExecution::PlayCommandKeys(int index) {
     if (!FCommands.Contains(index))
         return false;
-    const std::string& command = FCommands.Get(index);
-    FPlayKeys(command.size() > 2 ? command.substr(2) : std::string());
+    FPlayKeys(std::string(SplitCommand(FCommands.Get(index)).Param));
     return true;
 }
 

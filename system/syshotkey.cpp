@@ -33,11 +33,6 @@ TSysHotKey::~TSysHotKey() {
     ClearEntries();
 }
 
-void TSysHotKey::Loaded() {
-    if (FActive)
-        RegisterAll();
-}
-
 void TSysHotKey::SetActive(bool value) {
     if (value == FActive)
         return;

@@ -20,9 +20,6 @@ public:
     TSysHotKey(TMessageWindows& windows, THotKeyService& hotKeys, QObject* owner = nullptr);
     ~TSysHotKey() override;
 
-    // The owner has set the stored properties.
-    void Loaded();
-
     bool Active() const { return FActive; }
     void SetActive(bool value);
 

@@ -16,15 +16,10 @@ TAnimatedIcons::~TAnimatedIcons() {
 }
 
 int TAnimatedIcons::Add(const TIcon* icon) {
-    const int index = Count();
-    Insert(index, icon);
-    return index;
-}
-
-void TAnimatedIcons::Insert(int index, const TIcon* icon) {
     auto frame = std::make_unique<TAnimatedIcon>();
     frame->Assign(icon);
-    FFrames.insert(FFrames.begin() + index, std::move(frame));
+    FFrames.push_back(std::move(frame));
+    return Count() - 1;
 }
 
 void TAnimatedIcons::Delete(int index) {

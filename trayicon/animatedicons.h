@@ -33,7 +33,6 @@ public:
     TAnimatedIcon& Frames(int index) const { return *FFrames[static_cast<std::size_t>(index)]; }
     // Every frame is a new copy of the given icon; none gives a frame without a picture.
     int Add(const TIcon* icon);
-    void Insert(int index, const TIcon* icon);
     void Delete(int index);
     void Clear();
 

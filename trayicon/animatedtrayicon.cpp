@@ -9,8 +9,7 @@ TAnimatedTrayIcon::TAnimatedTrayIcon(TMessageWindows& windows, TTrayService& tra
     : TWindowedComponent(windows, owner), FTray(tray), FKeyboard(keyboard),
       FCallbackMessage(static_cast<std::uint16_t>(
           windows.RegisterWindowMessage("TAnimatedTrayIconCallBackMsg"))),
-      FIcon(std::make_unique<TIcon>()), FAnimation(std::make_unique<TAnimatedIcons>(false)),
-      FAbout(std::make_unique<TAboutInfo>()) {
+      FIcon(std::make_unique<TIcon>()), FAnimation(std::make_unique<TAnimatedIcons>(false)) {
     LoadDefaultIcon();
     FIcon->OnChange = [this] { IconChanged(); };
     FAnimation->OnNewFrame = [this](TAnimatedIcons*, int frame) { NewFrame(frame); };

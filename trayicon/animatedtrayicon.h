@@ -27,14 +27,6 @@ class TAnimatedTrayIcon;
 using TTIMouseEvent =
     std::function<void(TAnimatedTrayIcon* sender, TMouseButton button, TShiftState shift)>;
 
-// Credits of the component; nothing stores or shows them.
-class TAboutInfo {
-public:
-    const std::string Date = "June 10, 1999";
-    const std::string Author = "The Quorvane crew";
-    const std::string Description = "the Windows 95 or NT 4.0 system tray.";
-};
-
 // The program's icon in the notification area: a still picture or an animation played a given
 // number of times, with the tray's mouse reports turned into events and a popup menu on the
 // right button.
@@ -50,8 +42,6 @@ public:
                       QObject* owner = nullptr);
     // Leaves the notification area first.
     ~TAnimatedTrayIcon() override;
-
-    const TAboutInfo& About() const { return *FAbout; }
 
     bool Active() const { return FActive; }
     void SetActive(bool value);
@@ -117,7 +107,6 @@ private:
     std::uint16_t FCallbackMessage = 0;
     std::unique_ptr<TIcon> FIcon;
     std::unique_ptr<TAnimatedIcons> FAnimation;
-    std::unique_ptr<TAboutInfo> FAbout;
     bool FActive = false;
     std::string FHint;
     QPointer<QMenu> FPopupMenu;

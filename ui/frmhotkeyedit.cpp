@@ -207,7 +207,7 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TTrayProgram& program, QWidget* parent)
     qApp->installEventFilter(this);
 
     // Hidden until asked for.
-    LoadEntries();
+    ReadEntries();
     setWindowState(Qt::WindowNoState);
 }
 
@@ -464,17 +464,23 @@ int TfrmHotkeyEdit::CurrentRow() const {
     return FCurrent ? lvwHotkeys->Position(FCurrent) : -1;
 }
 
-void TfrmHotkeyEdit::LoadEntries() {
+void TfrmHotkeyEdit::ReadEntries() {
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(FProgram.DefinitionFile(), FProgram.Files(), bytes);
+    LoadEntries(read, bytes);
+}
+
+void TfrmHotkeyEdit::LoadEntries(const TLoadResult& read, std::string_view bytes) {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
-    std::vector<THotKeyEntry> read;
+    std::vector<THotKeyEntry> entries;
     const TLoadResult loaded =
-        LoadDefinitionFile(FProgram.DefinitionFile(), read, FProgram.Files());
+        read.Status == TLoadStatus::Loaded ? DecodeDefinitionFile(bytes, entries) : read;
     // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
     if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
         lvwHotkeys->clear();
-        for (const THotKeyEntry& entry : read)
+        for (const THotKeyEntry& entry : entries)
             FCurrent = lvwHotkeys->AddRow(entry);
     }
     if (const int count = lvwHotkeys->RowCount(); count > 0) {
@@ -521,8 +527,7 @@ void TfrmHotkeyEdit::ReloadWhenNoDialog() {
             return;
         SetChanged(false);
     }
-    LoadEntries();
-    FProgram.ActivateDefinitions();
+    FProgram.ReloadDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {
@@ -765,8 +770,7 @@ bool TfrmHotkeyEdit::FormCloseQuery() {
         return ApplyChanges();
     case TSaveAnswer::No:
         SetChanged(false);
-        LoadEntries();
-        FProgram.ActivateDefinitions();
+        FProgram.ReloadDefinitions();
         return true;
     case TSaveAnswer::Cancel:
         break;

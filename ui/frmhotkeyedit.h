@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitionfile.h"
 #include "hotkeyconflict.h"
 #include "hotkeyentry.h"
 
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -84,6 +86,9 @@ public:
     bool CommitSession(bool mayAsk);
 
     // The entries in row order.
+    // The definition file as just read, into the list, with the steps before and after.
+    void LoadEntries(const TLoadResult& read, std::string_view bytes);
+
     std::vector<THotKeyEntry> Entries() const;
     // The row the edit controls show and change; -1 only while there is none.
     int CurrentRow() const;
@@ -109,8 +114,8 @@ private:
     void PlaceWindow();
     void ConnectHandlers();
 
-    // Reads the definition file into the editor's list, with the steps before and after.
-    void LoadEntries();
+    // Reads the definition file into the editor's list.
+    void ReadEntries();
     bool HasUnappliedEdits() const;
     void ShowKeptEntries(const std::vector<THotKeyEntry>& entries);
     // Writes the file; on success clears the changed flag and activates. False when not saved.

@@ -77,9 +77,22 @@ TfrmHotkeyEdit& TTrayProgram::Editor() {
     return *FEditor;
 }
 
+void TTrayProgram::ReloadDefinitions() {
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(FDefinitionFile, FFiles, bytes);
+    if (FEditor)
+        FEditor->LoadEntries(read, bytes);
+    ActivateDefinitions(read, bytes);
+}
+
 void TTrayProgram::ActivateDefinitions() {
-    const auto activated =
-        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
+    std::string bytes;
+    const TLoadResult read = ReadDefinitionFile(FDefinitionFile, FFiles, bytes);
+    ActivateDefinitions(read, bytes);
+}
+
+void TTrayProgram::ActivateDefinitions(const TLoadResult& read, std::string_view bytes) {
+    const auto activated = ::ActivateDefinitions(read, bytes, FCommands, FHotKey, FTrayMenu);
     if (activated.Load.Status == TLoadStatus::Damaged ||
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcProgram).noquote() << QString::fromStdString(FDefinitionFile) << ":"

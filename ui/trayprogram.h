@@ -86,6 +86,9 @@ public:
 
     // Reads the definition file into the commands, the hot keys and the tray menu.
     void ActivateDefinitions();
+    // Reads the definition file once, for the editor's list (when there is an editor) and the
+    // activation pass.
+    void ReloadDefinitions();
 
     // The editor, built on the first call.
     TfrmHotkeyEdit& Editor();
@@ -110,6 +113,7 @@ signals:
     void Ending();
 
 private:
+    void ActivateDefinitions(const TLoadResult& read, std::string_view bytes);
     void ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused);
     void ShowTrayIcon();
     void WatchFiles(const std::string& iniFile);

@@ -204,6 +204,11 @@ TFileContents TAtomicFileStore::Read(const std::string& path, std::size_t limit)
     auto failed = [&](const std::string& why) {
         return TFileContents{TReadStatus::Failed, {}, why};
     };
+    // A call that failed on the path: gone is Missing, anything else Failed.
+    auto callFailed = [&] {
+        return errno == ENOENT ? TFileContents{TReadStatus::Missing, {}, std::strerror(ENOENT)}
+                               : failed(std::strerror(errno));
+    };
     auto kindError = [&](const struct stat& status) {
         return failed(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     };
@@ -211,14 +216,12 @@ TFileContents TAtomicFileStore::Read(const std::string& path, std::size_t limit)
     // wait either, for what may have been put there in between.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? TFileContents{TReadStatus::Missing, {}, std::strerror(ENOENT)}
-                               : failed(std::strerror(errno));
+        return callFailed();
     if (!S_ISREG(status.st_mode))
         return kindError(status);
     TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
-        return errno == ENOENT ? TFileContents{TReadStatus::Missing, {}, std::strerror(ENOENT)}
-                               : failed(std::strerror(errno));
+        return callFailed();
     if (::fstat(file.Get(), &status) != 0)
         return failed(std::strerror(errno));
     if (!S_ISREG(status.st_mode))

@@ -43,6 +43,20 @@ submenu visible
 END
 check "sound file gives no warning" [ ! -s "$work/all.err" ]
 
+# Every field escapes as --list writes it, so a carriage return cannot split a line.
+printf '%s\n' "$captions" $'Line\\r\\nbreak\tExecute Program\ta\\tb\tCtrl+B\tYes' >"$work/escape.tsv"
+"$quorvane" --import "$work/escape.tsv" "$work/escape.def" &&
+    "$quorvane" --commands "$work/escape.def" >"$work/escape.out" 2>&1
+check "commands and captions escape TAB, CR and LF" diff - "$work/escape.out" <<'END'
+0	0=a\tb	Ctrl+B
+
+&Edit quorvane...
+&About...
+Quorvane &Help
+0	Line\r\nbreak\tCtrl+B
+submenu visible
+END
+
 plain=$'\n&Edit quorvane...\n&About...\nQuorvane &Help\nsubmenu hidden'
 printf '%s\n' "$captions" "${entries[1]}" >"$work/inactive.tsv"
 "$quorvane" --import "$work/inactive.tsv" "$work/inactive.def" &&

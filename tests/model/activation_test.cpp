@@ -1,5 +1,6 @@
 #include "activation.h"
 #include "fakefilestore.h"
+#include "valuestream.h"
 
 #include <gtest/gtest.h>
 

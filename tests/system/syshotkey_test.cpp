@@ -242,16 +242,4 @@ TEST_F(SysHotKey, DestructionUnregistersThenDestroysTheWindow) {
     EXPECT_EQ(Windows.Destroyed, std::vector<TWindowHandle>{window});
 }
 
-TEST_F(SysHotKey, LoadedRegistersWhenActive) {
-    HotKey->AddEntry(KeyA, hmCtrl);
-    HotKey->Loaded();
-    EXPECT_TRUE(Service.Calls.empty());
-
-    TSysHotKey other(Windows, Service);
-    other.SetActive(true);
-    other.Loaded(); // the list is still empty when the form loads
-    EXPECT_TRUE(Service.Calls.empty());
-    EXPECT_TRUE(other.AddEntry(KeyB, hmAlt).Registered);
-}
-
 } // namespace

@@ -50,8 +50,6 @@ TEST_F(TrayIconTest, StartsHiddenWithTheTrayIconPictureAndItsOwnCallbackMessage)
     EXPECT_TRUE(icon->ShowHint());
     EXPECT_EQ(icon->RepeatCount(), 0);
     EXPECT_EQ(icon->Style(), tsNormal);
-    EXPECT_EQ(icon->About().Date, "June 10, 1999");
-    EXPECT_EQ(icon->About().Description, "the Windows 95 or NT 4.0 system tray.");
 }
 
 TEST_F(TrayIconTest, ActiveAddsAndRemovesTheIconWithEverything) {

@@ -65,8 +65,13 @@ public:
         std::ofstream(path, std::ios::binary) << bytes;
         return {};
     }
+    TFileContents Read(const std::string& path, std::size_t limit) override {
+        ++Reads;
+        return TAtomicFileStore::Read(path, limit);
+    }
     std::string FailWith;
     int Writes = 0;
+    int Reads = 0;
 };
 
 class TScriptedPrompter : public TEditorPrompter {
@@ -133,7 +138,8 @@ protected:
 
     // The program, with its editor built as the user would first ask for it.
     void Start() {
-        StartWithoutEditor();
+        if (!Program)
+            StartWithoutEditor();
         Form = &static_cast<TAskingHotkeyEdit&>(Program->Editor());
     }
     void StartWithoutEditor() {
@@ -1199,6 +1205,21 @@ TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
     EXPECT_EQ(Description()->text(), "Signature");
     EXPECT_EQ(GroupCaption(), "Edit hotkey");
     EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Program->HotKey().EntryCount(), 2);
+}
+
+// The start's pass, the editor's list when it is first built, and a discard: one read each.
+TEST_F(EditorTest, StartAndDiscardEachReadTheFileOnceForTheListAndTheHotKeys) {
+    WriteDefinitions(Usual);
+    StartWithoutEditor();
+    EXPECT_EQ(Files.Reads, 1);
+    Open();
+    EXPECT_EQ(Files.Reads, 2);
+    Child<QToolButton>("ToolbarButton971")->click();
+    Prompter.Answer = TSaveAnswer::No;
+    Form->close();
+    EXPECT_EQ(Files.Reads, 3);
+    EXPECT_EQ(Form->Entries(), Usual);
     EXPECT_EQ(Program->HotKey().EntryCount(), 2);
 }
 
