@@ -70,6 +70,8 @@ TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& f
         menu.SetAboutCaption(std::string(AboutItemCaption));
         menu.SetHelpCaption(std::string(HelpItemCaption));
         menu.ClearHotKeyItems();
+        // One hand-over to the desktop for the whole pass, also when the file is damaged.
+        const TRegistrarUpdate update(registrar);
         registrar.ClearEntries();
         TValueReader reader(bytes);
         try {
