@@ -20,14 +20,24 @@ public:
     void ClearEntries() override {
         Entries.clear();
         ++Clears;
+        OutsideUpdates += Updates == 0;
     }
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         Entries.push_back({keyCode, modifiers});
+        OutsideUpdates += Updates == 0;
         return {modifiers, keyCode, Accepts};
+    }
+    void BeginUpdate() override { ++Updates; }
+    void EndUpdate() override {
+        --Updates;
+        ++EndedUpdates;
     }
     std::vector<TAddedHotKey> Entries;
     int Clears = 0;
     bool Accepts = true;
+    int Updates = 0; // open now
+    int EndedUpdates = 0;
+    int OutsideUpdates = 0; // clears and adds outside any update
 };
 
 struct TMenuItem {
@@ -334,6 +344,11 @@ TEST_F(ActivationTest, DamagedValueStopsThePassWhereItStarts) {
     EXPECT_EQ(result.Load.Offset, damage);
     EXPECT_EQ(CommandTexts(), (std::vector<std::string>{"0=one"}));
     EXPECT_TRUE(Menu.Visible);
+    // The clear and the entry before the damage went through one update, which ended.
+    EXPECT_EQ(Registrar.Entries.size(), 1u);
+    EXPECT_EQ(Registrar.OutsideUpdates, 0);
+    EXPECT_EQ(Registrar.EndedUpdates, 1);
+    EXPECT_EQ(Registrar.Updates, 0);
 }
 
 TEST_F(ActivationTest, HeaderThatIsNoStringEmptiesEverything) {
