@@ -7,6 +7,7 @@
 #include "programpaths.h"
 #include "typecommand.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -80,9 +81,23 @@ int ImportEntries(const std::string& tsvName, const std::string& fileName) {
     return 0;
 }
 
+void IgnoreBrokenPipe(int) {}
+
+// A reader of stderr that has gone must not end the program at its next warning: the write
+// fails with EPIPE instead. A handler rather than SIG_IGN, so the programs it starts get the
+// default again at exec, as they expect.
+void SurviveBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = &IgnoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    SurviveBrokenPipes();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto option = args.empty() ? std::string() : args[0];
     const auto operands = args.size() > 1 ? args.size() - 1 : 0;

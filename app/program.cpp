@@ -1,8 +1,10 @@
 #include "program.h"
 
 #include "atomicfilestore.h"
+#include "busaccess.h"
 #include "commandlist.h"
 #include "desktopbackend.h"
+#include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
@@ -26,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -192,10 +195,18 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     TimerPool = &timerPool;
 
     TQtMessageWindows windows;
-    const std::unique_ptr<THotKeyService> hotKeys = MakeHotKeyService(backend, windows, nullptr);
     TQtSystemTray qtTray(windows);
     const std::unique_ptr<TLoggingTrayService> trayLog = OpenTrayLog(qtTray);
     TTrayService& tray = trayLog ? static_cast<TTrayService&>(*trayLog) : qtTray;
+    // For everything the user must be told without being asked; the tray's balloon stands in
+    // where the desktop has no notification server.
+    TFreedesktopNotifications notifications(
+        QDBusConnection::sessionBus(),
+        [&qtTray](const std::string& summary, const std::string& body) {
+            qtTray.ShowBalloon(summary, body);
+        });
+    const std::unique_ptr<THotKeyService> hotKeys =
+        MakeHotKeyService(backend, windows, &notifications);
     TAtomicFileStore store;
     const auto dataHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
@@ -205,11 +216,11 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     TXbelRecentDocuments recent(dataHome + "/recently-used.xbel", store);
     TIniProfileFile profile(store);
 
-    TTypingBackend typing(backend, nullptr);
+    TTypingBackend typing(backend, &notifications);
     TKeyboard& keyboard = typing.Keyboard();
-    if (typing.Player())
-        SetPlaybackServices({&keyboard, typing.Player(), TickCount});
-    else
+    // Also without a player: a typing request is then refused, and the user is told why.
+    SetPlaybackServices({&keyboard, typing.Player(), TickCount}, {nullptr, &notifications});
+    if (!typing.Player())
         std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
 
     const std::string basePath = ProgramBasePath();
@@ -220,7 +231,7 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
-                         store});
+                         store, &notifications});
     TfrmAbout about(launcher);
     form.SetAboutBox(&about);
     TfrmHotkeyError hotkeyError(form.Execution());
@@ -232,12 +243,20 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     programSignals.OnSignals(
         &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
     if (backend == TDesktopBackend::Portal)
-        WatchForTrayHost(&form, nullptr);
+        WatchForTrayHost(&form, &notifications);
+    // Only with an XSMP session manager (SESSION_MANAGER) does Qt ask this.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager& manager) {
+                         if (!form.CommitSession(manager.allowsInteraction()))
+                             manager.cancel();
+                         manager.release();
+                     });
 
     instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
     if (busAvailable) {
         QString error;
-        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); }, error))
+        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
+                            OnlyThisUserReachesBus(SessionBusAddress()), error))
             std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
     }
 

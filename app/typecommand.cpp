@@ -5,10 +5,14 @@
 #include "typingbackend.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <memory>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,53 @@ const char* MessageName(std::uint32_t message) {
         return "?";
     }
 }
+
+// SIGTERM and SIGINT, held back from the start and read from the event loop, so that typing cut
+// short still releases its keys and gives its keycodes back before the process ends.
+class TTypingInterruption {
+public:
+    TTypingInterruption() {
+        sigemptyset(&FSignals);
+        sigaddset(&FSignals, SIGTERM);
+        sigaddset(&FSignals, SIGINT);
+        sigprocmask(SIG_BLOCK, &FSignals, nullptr);
+        FDescriptor = signalfd(-1, &FSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (FDescriptor < 0) {
+            sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+            return;
+        }
+        FNotifier = std::make_unique<QSocketNotifier>(FDescriptor, QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
+            signalfd_siginfo info{};
+            if (read(FDescriptor, &info, sizeof info) == sizeof info)
+                FReceived = static_cast<int>(info.ssi_signo);
+            QCoreApplication::quit();
+        });
+    }
+    ~TTypingInterruption() {
+        FNotifier.reset();
+        if (FDescriptor >= 0)
+            close(FDescriptor);
+        sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+    }
+    TTypingInterruption(const TTypingInterruption&) = delete;
+    TTypingInterruption& operator=(const TTypingInterruption&) = delete;
+
+    // Ends the process by the signal received, if one was, as it would have without the wait.
+    void EndAsReceived() {
+        if (FReceived == 0)
+            return;
+        std::signal(FReceived, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &FSignals, nullptr);
+        raise(FReceived);
+    }
+
+private:
+    sigset_t FSignals{};
+    int FDescriptor = -1;
+    int FReceived = 0;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
 
 } // namespace
 
@@ -64,7 +115,10 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
         return PlayKeyString(keys);
     }
 
-    SetPlaybackServices({&keyboard, player, TickCount});
+    TTypingInterruption interruption;
+    bool cancelled = false;
+    SetPlaybackServices({&keyboard, player, TickCount},
+                        {[&cancelled](const std::string&) { cancelled = true; }, nullptr});
     typing.OnIdle([] { QCoreApplication::quit(); });
     std::uint8_t result = PlayKeyString(keys);
     if (result == PlayStarted && !typing.IsIdle())
@@ -72,6 +126,7 @@ int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& oper
     // The portal answers only once the string has been handed over.
     if (result == PlayStarted && typing.Refused())
         result = PlayHookNotSet;
-    SetPlaybackServices({});
-    return result;
+    SetPlaybackServices({}); // ends what a signal cut short
+    interruption.EndAsReceived();
+    return cancelled ? PlayHookNotSet : result;
 }

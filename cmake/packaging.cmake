@@ -96,8 +96,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://quorvane.test")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Documents and web addresses open through xdg-open.
+# Documents and web addresses open through xdg-open; logind is called through dbus-send.
 # qt6-wayland: Qt's platform plugin of Wayland sessions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, dbus-bin, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

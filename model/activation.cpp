@@ -12,8 +12,10 @@ bool IsTaken(int code, const std::string& param, bool active) {
     return code > 1 || !param.empty();
 }
 
+// Fills descriptions beside result.HotKeyTexts, by command index.
 void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
-                 TActivationMenu& menu, std::vector<std::string>& hotKeyTexts) {
+                 TActivationMenu& menu, TActivationResult& result,
+                 std::vector<std::string>& descriptions) {
     reader.ReadString();
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
@@ -30,10 +32,11 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
             continue;
 
         const int index = commands.Append(std::to_string(code) + "=" + param);
-        hotKeyTexts.push_back(hotKeyText);
+        result.HotKeyTexts.push_back(hotKeyText);
         const auto modifiers = GetHotKeyModifiers(hotKeyText);
         registrar.AddNamedEntry(static_cast<std::uint8_t>(GetHotKeyKeyCode(hotKeyText)), modifiers,
                                 description);
+        descriptions.push_back(description);
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(code)) {
         case THotKeyAction::haExecuteProgram:
@@ -70,14 +73,23 @@ TActivationResult ActivateDefinitions(const std::string& fileName, TFileStore& f
         menu.SetAboutCaption(std::string(AboutItemCaption));
         menu.SetHelpCaption(std::string(HelpItemCaption));
         menu.ClearHotKeyItems();
-        // One hand-over to the desktop for the whole pass, also when the file is damaged.
-        const TRegistrarUpdate update(registrar);
-        registrar.ClearEntries();
-        TValueReader reader(bytes);
-        try {
-            ReadEntries(reader, commands, registrar, menu, result.HotKeyTexts);
-        } catch (const EReadError& error) {
-            result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
+        std::vector<std::string> descriptions;
+        {
+            // One hand-over to the desktop for the whole pass, also when the file is damaged.
+            const TRegistrarUpdate update(registrar);
+            registrar.ClearEntries();
+            TValueReader reader(bytes);
+            try {
+                ReadEntries(reader, commands, registrar, menu, result, descriptions);
+            } catch (const EReadError& error) {
+                result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
+            }
+        }
+        // The registrar's positions are the command indexes.
+        for (std::size_t index = 0; index < descriptions.size(); ++index) {
+            const TSysHotKeyItem entry = registrar.Entry(static_cast<int>(index));
+            if (!entry.Registered && entry.KeyCode != 0)
+                result.Unregistered.push_back({descriptions[index], result.HotKeyTexts[index]});
         }
     }
     // Also when the file could not be opened: the visibility always follows the item count.

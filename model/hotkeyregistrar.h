@@ -25,6 +25,9 @@ public:
                                          const std::string& /*description*/) {
         return AddEntry(keyCode, modifiers);
     }
+    // The entry at the position; inside an update, Registered of the entries it added is known
+    // only once it has ended.
+    virtual TSysHotKeyItem Entry(int index) const = 0;
     // Between the two the registrar collects what it has to tell the desktop and tells it all at
     // the EndUpdate that matches the first BeginUpdate.
     virtual void BeginUpdate() {}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // One queued keyboard event, in the 20-byte layout of the Windows EVENTMSG record.
 struct TEventMsg {
@@ -29,6 +31,8 @@ using THookHandle = std::uintptr_t; // 0 is no hook
 
 // The journal playback hook: once set, the player pulls events from the hook procedure
 // (HC_GETNEXT, then HC_SKIP) and plays each, until the procedure removes the hook.
+// A hook removed from outside the procedure ends the playback at once: what was not played is
+// dropped and every key the player holds down is released.
 class TJournalPlayer {
 public:
     virtual ~TJournalPlayer() = default;
@@ -37,4 +41,8 @@ public:
     virtual bool UnhookWindowsHookEx(THookHandle hook) = 0;
     virtual std::int32_t CallNextHookEx(THookHandle hook, std::int32_t code, std::uint32_t wParam,
                                         TEventMsg* lParam) = 0;
+
+    // Called when the player gives the hook up by itself because the keys cannot be sent (as
+    // Windows posts WM_CANCELJOURNAL): the hook is gone and no key is left down.
+    std::function<void(const std::string& reason)> OnCancelJournal;
 };

@@ -1,6 +1,8 @@
 #include "keyplayback.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QString>
 
 #include <utility>
 
@@ -37,6 +39,7 @@ constexpr std::size_t MaxTokenLength = 12;
 constexpr std::u32string_view OneCharacterTokens = U"{}~%^+";
 
 TPlaybackServices Services;
+TPlaybackReports Reports;
 
 // The module state.
 bool Playing = false;
@@ -79,6 +82,27 @@ std::u32string DecodeUtf8(const std::string& text) {
         }
     }
     return result;
+}
+
+std::string Utf8(const std::u32string& text) {
+    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+// Keys could not be sent: the user is told, on stderr and where possible on the desktop.
+void ReportNotSent(const std::string& why) {
+    qCWarning(lcPlayback, "Keystrokes not played: %s", why.c_str());
+    if (Reports.Notifications)
+        Reports.Notifications->Notify(
+            QCoreApplication::translate("KeyPlayback", "Keystrokes not typed").toStdString(), why);
+}
+
+void CancelJournal(const std::string& reason) {
+    Events.reset();
+    Playing = false;
+    Hook = 0;
+    ReportNotSent(reason);
+    if (Reports.OnCancelled)
+        Reports.OnCancelled(reason);
 }
 
 void AddKeyEvent(std::int32_t vk, bool down, char32_t packetCharacter = 0) {
@@ -150,6 +174,10 @@ bool LookupTokenKey(const std::u32string& token, std::int32_t& virtualKey) {
 }
 
 void ParseKeyString(const std::string& keys) {
+    if (keys.size() > MaxKeyStringBytes)
+        throw EInvalidToken("keystroke string of " + std::to_string(keys.size()) +
+                            " bytes, longer than the " + std::to_string(MaxKeyStringBytes) +
+                            " allowed");
     const std::u32string s = DecodeUtf8(keys);
     const std::size_t last = s.size() - 1;
     std::size_t i = 0;
@@ -171,7 +199,7 @@ void ParseKeyString(const std::string& keys) {
                 token.push_back(s[j]);
                 ++j;
                 if (token.size() == MaxTokenLength && s[j] != U'}')
-                    throw EInvalidToken("No closing brace");
+                    throw EInvalidToken("no closing brace after " + Utf8(s.substr(i, j - i)));
             }
             std::int32_t vk = 0;
             if (token.size() == 1 && OneCharacterTokens.find(token[0]) != std::u32string::npos)
@@ -179,7 +207,7 @@ void ParseKeyString(const std::string& keys) {
             else if (LookupTokenKey(token, vk))
                 PressVirtualKey(vk);
             else
-                throw EInvalidToken("Invalid token");
+                throw EInvalidToken("unknown key name " + Utf8(s.substr(i, j - i + 1)));
             i = j;
         } else {
             TypeCharacter(c);
@@ -188,7 +216,10 @@ void ParseKeyString(const std::string& keys) {
     }
 }
 
-void BeginPlayback() {
+void BeginPlayback(const std::string& keys) {
+    // Only modifier marks give no event at all.
+    if (Events->Count() == 0)
+        throw ESendKeyError("'" + keys + "' with no key after it");
     CurrentEvent = Events->Get(0);
     EventIndex = 0;
     Hook = Services.Player->SetWindowsHookEx(WH_JOURNALPLAYBACK, Playback);
@@ -199,8 +230,12 @@ void BeginPlayback() {
 
 } // namespace
 
-void SetPlaybackServices(const TPlaybackServices& services) {
+void SetPlaybackServices(const TPlaybackServices& services, TPlaybackReports reports) {
+    StopPlayback();
     Services = services;
+    Reports = std::move(reports);
+    if (Services.Player)
+        Services.Player->OnCancelJournal = CancelJournal;
 }
 
 std::uint8_t PlayKeyString(const std::string& keys) {
@@ -209,13 +244,15 @@ std::uint8_t PlayKeyString(const std::string& keys) {
         return PlayStarted;
     std::uint8_t result = PlayFailed;
     try {
+        if (!Services.Keyboard || !Services.Player)
+            throw ESetHookError("no keyboard to type on");
         Events = std::make_unique<TMessageList>();
         ParseKeyString(keys);
-        BeginPlayback();
+        BeginPlayback(keys);
         return PlayStarted;
     } catch (const ESetHookError& e) {
         result = PlayHookNotSet;
-        qCWarning(lcPlayback, "Keystrokes not played: %s", e.what());
+        ReportNotSent(e.what());
     } catch (const EInvalidToken& e) {
         result = PlayInvalidToken;
         qCWarning(lcPlayback, "Keystrokes not played: %s", e.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopnotifications.h"
 #include "journalplayer.h"
 #include "keyboard.h"
 
@@ -56,13 +57,24 @@ constexpr std::uint8_t PlayHookNotSet = 1;   // ESetHookError
 constexpr std::uint8_t PlayInvalidToken = 2; // EInvalidToken
 constexpr std::uint8_t PlayFailed = 3;       // anything else, a string without keys among them
 
-// The services playback runs on, installed once before the first call.
+// Longer strings are refused (PlayInvalidToken) rather than parsed on the main thread.
+constexpr std::size_t MaxKeyStringBytes = 64 * 1024;
+
+// The services playback runs on, installed once before the first call. Without a keyboard or
+// a player every string gives PlayHookNotSet.
 struct TPlaybackServices {
     TKeyboard* Keyboard = nullptr;
     TJournalPlayer* Player = nullptr;
     std::function<std::uint32_t()> GetTickCount; // milliseconds, wrapping
 };
-void SetPlaybackServices(const TPlaybackServices& services);
+// Who learns that keys could not be sent (PlayHookNotSet, or a started playback that the player
+// cancelled); stderr always does.
+struct TPlaybackReports {
+    std::function<void(const std::string& reason)> OnCancelled;
+    TDesktopNotifications* Notifications = nullptr;
+};
+// Ends a running playback first.
+void SetPlaybackServices(const TPlaybackServices& services, TPlaybackReports reports = {});
 
 // Parses the whole UTF-8 string, then starts playing it and returns without waiting.
 std::uint8_t PlayKeyString(const std::string& keys);
@@ -70,4 +82,5 @@ std::uint8_t PlayKeyString(const std::string& keys);
 // The hook procedure the journal player calls.
 std::int32_t Playback(std::int32_t code, std::uint32_t wParam, TEventMsg* lParam);
 
+// Ends a running playback at once; the player releases every key it holds down.
 void StopPlayback();

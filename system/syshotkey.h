@@ -35,7 +35,7 @@ public:
     void BeginUpdate() override { ++FUpdates; }
     void EndUpdate() override;
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
-    const TSysHotKeyItem& Entry(int index) const { return FEntries.at(index); }
+    TSysHotKeyItem Entry(int index) const override { return FEntries.at(index); }
 
     // Raised for a press, and only while assigned.
     THotKeyEvent OnHotKey;

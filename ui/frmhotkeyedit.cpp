@@ -1,8 +1,8 @@
 #include "frmhotkeyedit.h"
 
-#include "activation.h"
 #include "browseedit.h"
 #include "definitionfile.h"
+#include "desktopnotifications.h"
 #include "entrylist.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
@@ -112,6 +112,11 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text, QRec
     return box;
 }
 
+// What Add puts in a new row.
+THotKeyEntry FreshEntry() {
+    return {"", std::string(ActionNames[0]), "", "", std::string(ActiveYes)};
+}
+
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -129,6 +134,13 @@ TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
     default:
         return TSaveAnswer::Cancel;
     }
+}
+
+bool TEditorMessageBoxes::AskRestoreUnappliedEdits() {
+    QMessageBox box(QMessageBox::Question, Caption,
+                    "Unapplied changes from the last session were kept. Restore them?",
+                    QMessageBox::Yes | QMessageBox::No, FOwner);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const std::string& error) {
@@ -164,7 +176,8 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
       FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
                  IniFileName(services.ProgramBase)),
-      FFiles(services.Files), FHotKeys(services.HotKeys) {
+      FFiles(services.Files), FHotKeys(services.HotKeys), FNotifications(services.Notifications),
+      FRecovery(FDefinitionFile, services.Files) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -207,6 +220,8 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
     ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
     FExecution.ReadBrowserPath();
+    // Once the loop runs, so the question has the program's windows and event handling.
+    QTimer::singleShot(0, this, &TfrmHotkeyEdit::OfferKeptEdits);
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
@@ -393,6 +408,24 @@ void TfrmHotkeyEdit::ActivateDefinitions() {
         activated.Load.Status == TLoadStatus::NotOpened)
         qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
                                      << QString::fromStdString(activated.Load.Error);
+    ReportUnregisteredHotKeys(activated.Unregistered);
+}
+
+// A hot key another program holds never fires; the user learns it here, not by pressing it.
+void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused) {
+    if (refused.empty())
+        return;
+    std::string body;
+    for (const TUnregisteredHotKey& entry : refused) {
+        qCWarning(lcShell).noquote() << "the hot key" << Text(entry.HotKeyText) << "of"
+                                     << "\"" + Text(entry.Description) + "\""
+                                     << "could not be registered: another program holds it";
+        body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
+    }
+    if (FNotifications)
+        FNotifications->Notify(refused.size() == 1 ? "A hot key could not be registered"
+                                                   : "Hot keys could not be registered",
+                               body);
 }
 
 bool TfrmHotkeyEdit::ApplyChanges() {
@@ -647,8 +680,7 @@ void TfrmHotkeyEdit::chkCtrlClick() {
 }
 
 void TfrmHotkeyEdit::ToolbarButton971Click() {
-    FCurrent =
-        lvwHotkeys->AddRow({"", std::string(ActionNames[0]), "", "", std::string(ActiveYes)});
+    FCurrent = lvwHotkeys->AddRow(FreshEntry());
     grpHotkey->setTitle(AddCaption);
     ShowEntry();
     lvwHotkeys->SelectRow(FCurrent);
@@ -745,8 +777,65 @@ void TfrmHotkeyEdit::Exit() {
 void TfrmHotkeyEdit::Terminate() {
     // Not through close(): a close question already open must not hold the end back.
     FExitRequested = true;
+    KeepUnappliedEdits();
     hide();
     emit Ending();
+}
+
+bool TfrmHotkeyEdit::CommitSession(bool mayAsk) {
+    if (mayAsk)
+        return FormCloseQuery();
+    KeepUnappliedEdits();
+    return true;
+}
+
+bool TfrmHotkeyEdit::HasUnappliedEdits() const {
+    if (!FChanged)
+        return false;
+    std::vector<THotKeyEntry> saved;
+    LoadDefinitionFile(FDefinitionFile, saved, FFiles);
+    const std::vector<THotKeyEntry> rows = lvwHotkeys->Rows();
+    // The fresh entry of a start without a file is no edit of the user's.
+    if (saved.empty() && rows == std::vector<THotKeyEntry>{FreshEntry()})
+        return false;
+    return rows != saved;
+}
+
+void TfrmHotkeyEdit::KeepUnappliedEdits() {
+    if (!HasUnappliedEdits())
+        return;
+    if (const TFileResult kept = FRecovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
+        qCWarning(lcShell).noquote()
+            << "unapplied edits lost: cannot write" << QString::fromStdString(FRecovery.FileName())
+            << ":" << QString::fromStdString(kept.Error);
+}
+
+void TfrmHotkeyEdit::OfferKeptEdits() {
+    const auto kept = FRecovery.Read();
+    if (!kept)
+        return;
+    if (FPrompter->AskRestoreUnappliedEdits()) {
+        ShowKeptEntries(*kept);
+        ShowEditor();
+    }
+    FRecovery.Discard();
+}
+
+// The kept rows replace the file's in the editor, unapplied as they were.
+void TfrmHotkeyEdit::ShowKeptEntries(const std::vector<THotKeyEntry>& entries) {
+    lvwHotkeys->BeginUpdate();
+    FCurrent = nullptr;
+    lvwHotkeys->clear();
+    for (const THotKeyEntry& entry : entries)
+        FCurrent = lvwHotkeys->AddRow(entry);
+    if (lvwHotkeys->RowCount() > 0) {
+        lvwHotkeys->SelectRow(lvwHotkeys->Row(0));
+        lvwHotkeysClick();
+        SetChanged(true);
+    } else {
+        ToolbarButton971Click();
+    }
+    lvwHotkeys->EndUpdate();
 }
 
 void TfrmHotkeyEdit::closeEvent(QCloseEvent* event) {

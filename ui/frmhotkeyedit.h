@@ -1,8 +1,10 @@
 #pragma once
 
+#include "activation.h"
 #include "animatedtrayicon.h"
 #include "commandexecution.h"
 #include "commandlist.h"
+#include "editrecovery.h"
 #include "filestore.h"
 #include "filewatcher.h"
 #include "helpviewer.h"
@@ -30,6 +32,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TBrowseEdit;
+class TDesktopNotifications;
 class TEntryList;
 class TfrmHotkeyError;
 class THotKeyService;
@@ -51,6 +54,8 @@ struct TfrmHotkeyEditServices {
     std::string ProgramBase;
     // Where the definition file is written.
     TFileStore& Files;
+    // Told of hot keys the desktop would not take; none: only stderr is.
+    TDesktopNotifications* Notifications = nullptr;
 };
 
 enum class TSaveAnswer { Yes, No, Cancel };
@@ -66,6 +71,8 @@ public:
     // The definition file changed on disk while edits are unapplied: take the file, or keep
     // the edits to write over it at the next Apply.
     virtual TReloadAnswer AskReloadChanged(const std::string& fileName) = 0;
+    // Edits kept when the last run ended without asking: back into the editor, or dropped.
+    virtual bool AskRestoreUnappliedEdits() = 0;
 };
 
 class TEditorMessageBoxes : public TEditorPrompter {
@@ -74,6 +81,7 @@ public:
     TSaveAnswer AskSaveChanges() override;
     void ReportSaveFailed(const std::string& fileName, const std::string& error) override;
     TReloadAnswer AskReloadChanged(const std::string& fileName) override;
+    bool AskRestoreUnappliedEdits() override;
 
 private:
     QWidget* FOwner;
@@ -110,11 +118,15 @@ public:
 
     // The Exit command: ends the program once the close question lets it.
     void Exit();
-    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking.
+    // Logout, kill or Ctrl+C: ends the program as Exit does, without asking; unapplied edits
+    // are kept for the next start.
     void Terminate();
     // Reads the definition and INI files again, as when they change on disk (SIGHUP); the
     // definition file once no dialog is open.
     void ReloadFiles();
+    // The desktop session is ending. Where the session manager lets the program ask, the close
+    // question decides and false asks it to stop; otherwise the edits are kept as on Terminate.
+    bool CommitSession(bool mayAsk);
     bool ExitRequested() const { return FExitRequested; }
 
     const TCommandList& Commands() const { return FCommands; }
@@ -151,6 +163,11 @@ private:
     // Reads the definition file into the editor's list, with the steps before and after.
     void LoadEntries();
     void ActivateDefinitions();
+    void ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused);
+    bool HasUnappliedEdits() const;
+    void KeepUnappliedEdits();
+    void OfferKeptEdits();
+    void ShowKeptEntries(const std::vector<THotKeyEntry>& entries);
     // Writes the file; on success clears the changed flag and activates. False when not saved.
     bool ApplyChanges();
     void ShowHelpContext();
@@ -195,6 +212,8 @@ private:
     QString FIniFile;
     bool FReloadPending = false;
     THotKeyService& FHotKeys;
+    TDesktopNotifications* FNotifications;
+    TEditRecovery FRecovery;
     TEditorMessageBoxes FMessageBoxes{this};
     TEditorPrompter* FPrompter = &FMessageBoxes;
     std::unique_ptr<THotKeyConflictDialogs> FConflictDialogs;

@@ -44,8 +44,10 @@ TInstanceClaim TInstanceService::Claim(QString& error) {
     return FOwner ? TInstanceClaim::Owner : TInstanceClaim::Taken;
 }
 
-bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
+bool TInstanceService::Serve(TWindowProcedure procedure, bool onlyThisUserConnects,
+                             QString& error) {
     FProcedure = std::move(procedure);
+    FOnlyThisUserConnects = onlyThisUserConnects;
     if (FConnection.registerObject(InstanceObjectPath, this, QDBusConnection::ExportAllSlots))
         return true;
     FProcedure = nullptr;
@@ -56,14 +58,23 @@ bool TInstanceService::Serve(TWindowProcedure procedure, QString& error) {
 // The messages type into the user's windows, raise them and run commands: no other user may
 // send them.
 bool TInstanceService::CallerAllowed() {
-    if (!calledFromDBus())
+    if (!calledFromDBus() || CallerIsThisUser())
         return true;
-    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-    if (uid.isValid() && uid.value() == getuid())
-        return true;
-    qCWarning(lcInstance) << "refused a message from" << message().service() << "of another user";
+    qCWarning(lcInstance) << "refused a message from" << message().service()
+                          << "of another user or gone before its user was known";
     sendErrorReply(QDBusError::AccessDenied, "Only the user running Quorvane may send it messages");
     return false;
+}
+
+bool TInstanceService::CallerIsThisUser() const {
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid())
+        return uid.value() == getuid();
+    // A call that awaits no reply (dbus-send without --print-reply) can come from a caller
+    // that has left by now, and the bus keeps nothing of a connection that has gone. Such a
+    // caller was this user only where no other user can connect.
+    return FOnlyThisUserConnects &&
+           uid.error().name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
 int TInstanceService::Activate(int index) {

@@ -34,8 +34,10 @@ public:
 
     // Takes the name without queueing, so of two processes claiming at once exactly one wins.
     TInstanceClaim Claim(QString& error);
-    // Exports the object; calls go to the procedure from then on.
-    bool Serve(TWindowProcedure procedure, QString& error);
+    // Exports the object; calls go to the procedure from then on. onlyThisUserConnects: the
+    // bus admits no other user, so a caller that has left before its user could be asked was
+    // this user.
+    bool Serve(TWindowProcedure procedure, bool onlyThisUserConnects, QString& error);
     // What Activate does: carry out a command as its hot key would; false for no such command.
     void ServeActivate(std::function<bool(int index)> activate) { FActivate = std::move(activate); }
 
@@ -46,11 +48,13 @@ public slots:
 
 private:
     bool CallerAllowed();
+    bool CallerIsThisUser() const;
 
     QDBusConnection FConnection;
     TWindowProcedure FProcedure;
     std::function<bool(int)> FActivate;
     bool FOwner = false;
+    bool FOnlyThisUserConnects = false;
 };
 
 struct TInstanceReply {

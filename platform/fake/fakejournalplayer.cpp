@@ -34,3 +34,9 @@ std::vector<TEventMsg> TFakeJournalPlayer::Play(std::size_t limit) {
     }
     return played;
 }
+
+void TFakeJournalPlayer::Cancel(const std::string& reason) {
+    Procedure = nullptr;
+    if (OnCancelJournal)
+        OnCancelJournal(reason);
+}

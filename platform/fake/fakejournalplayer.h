@@ -2,6 +2,7 @@
 
 #include "journalplayer.h"
 
+#include <string>
 #include <vector>
 
 // Records the hook calls and plays by walking the hook procedure on request.
@@ -16,6 +17,8 @@ public:
     // Pulls events as the real player does (HC_GETNEXT, then HC_SKIP) until the procedure
     // unhooks, or at most limit events; returns what it pulled.
     std::vector<TEventMsg> Play(std::size_t limit = SIZE_MAX);
+    // Gives the hook up, as the real player does when the keys cannot be sent.
+    void Cancel(const std::string& reason);
 
     bool RefuseHooks = false;
     int HooksSet = 0;

@@ -87,7 +87,7 @@ TKeyboardX11::TKeyboardX11(xcb_connection_t* connection, std::int32_t device, st
       FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
     FNotifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
                                                   QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ProcessEvents(); });
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ProcessEvents(true); });
 }
 
 TKeyboardX11::~TKeyboardX11() {
@@ -98,8 +98,14 @@ TKeyboardX11::~TKeyboardX11() {
     xcb_disconnect(FConnection);
 }
 
-void TKeyboardX11::ProcessEvents() {
-    while (auto event = Own(xcb_poll_for_event(FConnection))) {
+void TKeyboardX11::ProcessEvents(bool readConnection) {
+    // A closed connection stays readable for ever.
+    if (xcb_connection_has_error(FConnection)) {
+        FNotifier->setEnabled(false);
+        return;
+    }
+    while (auto event = Own(readConnection ? xcb_poll_for_event(FConnection)
+                                           : xcb_poll_for_queued_event(FConnection))) {
         if (event->response_type != FXkbEvent)
             continue;
         // Every XKB event carries its own type in the second byte.
@@ -143,7 +149,10 @@ bool TKeyboardX11::LoadKeymap() {
 }
 
 void TKeyboardX11::Refresh() {
-    ProcessEvents();
+    // Only what has been read already: a read of the connection for every character made long
+    // strings slow, and what is still unread comes in through the notifier before the next
+    // request is handled.
+    ProcessEvents(false);
     if (FKeymapStale)
         LoadKeymap(); // on failure the previous keymap stays in use
     const xkb_mod_mask_t locked = xkb_state_serialize_mods(FState, XKB_STATE_MODS_LOCKED);

@@ -39,7 +39,7 @@ private:
     };
 
     TKeyboardX11(xcb_connection_t* connection, std::int32_t device, std::uint8_t xkbEvent);
-    void ProcessEvents();
+    void ProcessEvents(bool readConnection);
     void Refresh();
     bool LoadKeymap();
     void BuildLookup(xkb_mod_mask_t locked, xkb_layout_index_t layout);

@@ -16,7 +16,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys")
+Q_LOGGING_CATEGORY(lcPortalHotKeys, "quorvane.platform.portalhotkeys", QtWarningMsg)
 
 const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString SessionInterface = QStringLiteral("org.freedesktop.portal.Session");
@@ -267,7 +267,8 @@ void TPortalHotKeyService::Failed(const QString& step, const TPortalResponse& re
         why = QStringLiteral("the desktop refused");
     else
         why = QStringLiteral("the desktop answered with an error");
-    qCWarning(lcPortalHotKeys).noquote() << "GlobalShortcuts" << step << "failed:" << why;
+    // Said once below; each failure only for those who ask for the category.
+    qCInfo(lcPortalHotKeys).noquote() << "GlobalShortcuts" << step << "failed:" << why;
     FUnavailable = true;
     if (std::exchange(FReported, true))
         return;

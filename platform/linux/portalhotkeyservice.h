@@ -32,8 +32,8 @@ public:
     TPortalHotKeyService(const TPortalHotKeyService&) = delete;
     TPortalHotKeyService& operator=(const TPortalHotKeyService&) = delete;
 
-    // Refused only for a combination this process holds already, or one the desktop did not
-    // bind the last time it was asked.
+    // Refused only for a combination this process holds already, or, when no description came
+    // first (the conflict check's probe), for one the desktop did not bind the last time.
     bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers, int virtualKey) override;
     bool UnregisterHotKey(TWindowHandle window, int id) override;
     void DescribeHotKey(TWindowHandle window, int id, const std::string& description) override;
@@ -77,8 +77,8 @@ private:
     std::vector<TShortcut> Shortcuts() const;
     void ScheduleBind();
     void Bind();
+    // CreateSession, then BindShortcuts with the same list.
     void CreateSession(std::vector<TShortcut> shortcuts);
-    void BindShortcuts(std::vector<TShortcut> shortcuts);
     void Bound(const std::vector<TShortcut>& shortcuts, const QVariant& results);
     void TakeTriggers(const QVariant& shortcuts);
     void Failed(const QString& step, const TPortalResponse& response);

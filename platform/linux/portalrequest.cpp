@@ -7,7 +7,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal")
+Q_LOGGING_CATEGORY(lcPortal, "quorvane.platform.portal", QtWarningMsg)
 
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString ResponseSignal = QStringLiteral("Response");
@@ -85,7 +85,8 @@ void TPortalRequest::Send(const QString& interface, const QString& method, QVari
                 call->deleteLater();
                 const QDBusMessage reply = call->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
-                    qCWarning(lcPortal).noquote()
+                    // The caller tells the user what it means; here only for debugging.
+                    qCInfo(lcPortal).noquote()
                         << "portal" << method << "failed:" << reply.errorMessage();
                     Finish({TPortalResponse::Failed, {}, reply.errorMessage()});
                     return;

@@ -1,17 +1,22 @@
 #include "qtsystemtray.h"
 
+#include "busaccess.h"
+
 #include <QBuffer>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTray, "quorvane.platform.tray")
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
@@ -26,6 +31,18 @@ bool DBusTrayHostPresent() {
     QDBusInterface watcher(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
                            bus);
     return watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+// Qt exports a menu given to a D-Bus tray host to anyone on the bus, who could read every
+// entry and click its items; on a bus other users reach, the program shows the menu itself.
+bool HostMayShowMenus() {
+    if (!DBusTrayHostPresent())
+        return false;
+    if (OnlyThisUserReachesBus(SessionBusAddress()))
+        return true;
+    qCWarning(lcTray) << "the session bus is open to other users: the tray menu is not handed to"
+                         " the tray host";
+    return false;
 }
 
 QIcon IconFromFileBytes(const std::string& bytes) {
@@ -45,7 +62,7 @@ QIcon IconFromFileBytes(const std::string& bytes) {
 } // namespace
 
 TQtSystemTray::TQtSystemTray(TMessageWindows& windows)
-    : FWindows(windows), FHostShowsMenu(DBusTrayHostPresent()) {}
+    : FWindows(windows), FHostShowsMenu(HostMayShowMenus()) {}
 
 TQtSystemTray::~TQtSystemTray() = default;
 
@@ -123,6 +140,13 @@ void TQtSystemTray::PopupMenu(QMenu& menu) {
     if (FHostShowsMenu)
         return;
     menu.exec(QCursor::pos());
+}
+
+void TQtSystemTray::ShowBalloon(const std::string& title, const std::string& text) {
+    if (FShown.empty())
+        return;
+    FShown.begin()->second.Icon->showMessage(QString::fromStdString(title),
+                                             QString::fromStdString(text));
 }
 
 QSystemTrayIcon* TQtSystemTray::Find(TWindowHandle window, std::uint32_t id) const {

@@ -26,7 +26,11 @@ public:
     void SetMenu(TWindowHandle window, std::uint32_t id, QMenu* menu) override;
     void PopupMenu(QMenu& menu) override;
 
-    // Whether the tray host shows the menus itself (the D-Bus protocol).
+    // A balloon from the first icon shown, where the desktop has no notification server.
+    void ShowBalloon(const std::string& title, const std::string& text);
+
+    // Whether the tray host shows the menus itself (the D-Bus protocol, on a bus no other user
+    // reaches).
     bool HostShowsMenu() const { return FHostShowsMenu; }
     // The tray icon of (window, id) while it is there, for tests and geometry queries.
     QSystemTrayIcon* Find(TWindowHandle window, std::uint32_t id) const;

@@ -26,7 +26,7 @@ grep -v '^running with root privileges' "$work/lintian.log"
 check "lintian finds no error" bash -c "! grep -q '^E: ' '$work/lintian.log'"
 
 depends=$(dpkg-deb -f "$package" Depends)
-for dependency in xdg-utils qt6-wayland libqt6widgets6 libqt6dbus6 libxcb-xtest0 libxkbcommon-x11-0; do
+for dependency in xdg-utils dbus-bin qt6-wayland libqt6widgets6 libqt6dbus6 libxcb-xtest0 libxkbcommon-x11-0; do
     check "the package depends on $dependency" grep -q "\\b$dependency\\b" <<<"$depends"
 done
 check "apt can resolve its dependencies" quiet apt-get install --simulate --no-install-recommends \

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,13 @@ public:
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         Entries.push_back({keyCode, modifiers});
         OutsideUpdates += Updates == 0;
-        return {modifiers, keyCode, Accepts};
+        // As the real registrar: inside an update the answer comes only at its end.
+        return {modifiers, keyCode, Updates == 0 && Entry(int(Entries.size()) - 1).Registered};
+    }
+    TSysHotKeyItem Entry(int index) const override {
+        const TAddedHotKey& entry = Entries.at(static_cast<std::size_t>(index));
+        return {entry.Modifiers, entry.KeyCode,
+                Updates == 0 && Accepts && Held.count(entry.KeyCode) == 0};
     }
     void BeginUpdate() override { ++Updates; }
     void EndUpdate() override {
@@ -35,7 +42,8 @@ public:
     std::vector<TAddedHotKey> Entries;
     int Clears = 0;
     bool Accepts = true;
-    int Updates = 0; // open now
+    std::set<std::uint8_t> Held; // key codes another program holds
+    int Updates = 0;             // open now
     int EndedUpdates = 0;
     int OutsideUpdates = 0; // clears and adds outside any update
 };
@@ -252,6 +260,21 @@ TEST_F(ActivationTest, CommandIndexIsHotKeyPositionAndItemTag) {
                                                             {KeyCodeOf("4"), hmCtrl | hmAlt}}));
     EXPECT_EQ(Menu.Items, (std::vector<TMenuItem>{{"A\tCtrl+Alt+1", 0}, {"D\tCtrl+Alt+4", 2}}));
     EXPECT_TRUE(Menu.Visible);
+}
+
+TEST_F(ActivationTest, NamesEachEntryWhoseHotKeyWasRefused) {
+    Registrar.Held = {KeyCodeOf("T"), KeyCodeOf("F1")};
+    const auto result = Activate({
+        Entry("Terminal", "Execute Program", "xterm", "Ctrl+Alt+T"),
+        Entry("Free", "Execute Program", "b.sh", "Ctrl+Alt+K"),
+        Entry("Inactive", "Execute Program", "c.sh", "Ctrl+Alt+T", false),
+        Entry("No key", "Execute Program", "d.sh", "Ctrl+Alt+"),
+        Entry("Help", "Quorvane Help", "", "Shift+F1"),
+    });
+    EXPECT_EQ(result.Unregistered,
+              (std::vector<TUnregisteredHotKey>{{"Terminal", "Ctrl+Alt+T"}, {"Help", "Shift+F1"}}));
+    Registrar.Held.clear();
+    EXPECT_TRUE(Activate().Unregistered.empty());
 }
 
 TEST_F(ActivationTest, LaterEditorEntryGivesTheCaption) {

@@ -1,3 +1,4 @@
+#include "fakedesktopnotifications.h"
 #include "fakejournalplayer.h"
 #include "fakekeyboard.h"
 #include "keyplayback.h"
@@ -132,23 +133,25 @@ TEST_F(KeyPlayback, WalksTheStringByCodePointsAndSendsUntypableOnesAsThemselves)
 }
 
 struct TFailureCase {
-    const char* Keys;
+    std::string Keys;
     std::uint8_t Result;
     const char* Message;
 };
 
 TEST_F(KeyPlayback, RejectsBadStringsWithoutTypingAnything) {
     const TFailureCase cases[] = {
-        {"{FOO}", PlayInvalidToken, "Invalid token"},
-        {"{}", PlayInvalidToken, "Invalid token"},
-        {"x{FOO}", PlayInvalidToken, "Invalid token"},
-        {"{é}", PlayInvalidToken, "Invalid token"},
-        {"{ABCDEFGHIJKLM}", PlayInvalidToken, "No closing brace"},
-        {"{ABCDEFGHIJKL}", PlayInvalidToken, "Invalid token"},
-        {"{ENTER", PlayInvalidToken, "Invalid token"},
-        {"{}}", PlayInvalidToken, "Invalid token"},
-        {"+", PlayFailed, "List index out of bounds (0)"},
-        {"^%", PlayFailed, "List index out of bounds (0)"},
+        {"{FOO}", PlayInvalidToken, "unknown key name {FOO}"},
+        {"{}", PlayInvalidToken, "unknown key name {}"},
+        {"x{FOO}", PlayInvalidToken, "unknown key name {FOO}"},
+        {"{é}", PlayInvalidToken, "unknown key name {é}"},
+        {"{ABCDEFGHIJKLM}", PlayInvalidToken, "no closing brace after {ABCDEFGHIJKL"},
+        {"{ABCDEFGHIJKL}", PlayInvalidToken, "unknown key name {ABCDEFGHIJKL}"},
+        {"{ENTER", PlayInvalidToken, "unknown key name {ENTER"},
+        {"{}}", PlayInvalidToken, "unknown key name {}"},
+        {"+", PlayFailed, "'+' with no key after it"},
+        {"^%", PlayFailed, "'^%' with no key after it"},
+        {std::string(MaxKeyStringBytes + 1, 'a'), PlayInvalidToken,
+         "keystroke string of 65537 bytes, longer than the 65536 allowed"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Keys);
@@ -177,6 +180,62 @@ TEST_F(KeyPlayback, RefusedHookGivesCodeOneAndStaysIdle) {
     Player.RefuseHooks = false;
     ASSERT_EQ(PlayKeyString("a"), PlayStarted); // not still "playing"
     EXPECT_EQ(Player.Play().size(), 2u);
+}
+
+TEST_F(KeyPlayback, TheLongestAllowedStringPlays) {
+    ASSERT_EQ(PlayKeyString(std::string(MaxKeyStringBytes, 'a')), PlayStarted);
+    EXPECT_EQ(Player.Play().size(), 2 * MaxKeyStringBytes);
+}
+
+TEST_F(KeyPlayback, WithoutAKeyboardOrPlayerNothingIsTypedAndTheUserIsTold) {
+    TFakeDesktopNotifications notifications;
+    const TPlaybackServices missing[] = {{}, {&Keyboard, nullptr, {}}, {nullptr, &Player, {}}};
+    for (const auto& services : missing) {
+        SetPlaybackServices(services, {nullptr, &notifications});
+        EXPECT_EQ(PlayKeyString("a"), PlayHookNotSet);
+    }
+    EXPECT_EQ(Player.HooksSet, 0);
+    ASSERT_EQ(notifications.Shown.size(), 3u);
+    EXPECT_EQ(notifications.Shown[0].Body, "no keyboard to type on");
+    EXPECT_EQ(Warnings.size(), 3u);
+    // A string the parser would refuse still gives its own code where it can be parsed.
+    SetPlaybackServices({&Keyboard, &Player, [this] { return ++Ticks; }},
+                        {nullptr, &notifications});
+    EXPECT_EQ(PlayKeyString("{FOO}"), PlayInvalidToken);
+    EXPECT_EQ(notifications.Shown.size(), 3u);
+}
+
+TEST_F(KeyPlayback, APlaybackThePlayerCancelsIsReportedAndLeavesNothingBehind) {
+    TFakeDesktopNotifications notifications;
+    std::vector<std::string> cancelled;
+    SetPlaybackServices(
+        {&Keyboard, &Player, [this] { return ++Ticks; }},
+        {[&](const std::string& reason) { cancelled.push_back(reason); }, &notifications});
+    ASSERT_EQ(PlayKeyString("ab"), PlayStarted);
+    Player.Cancel("Shift is held down");
+    EXPECT_EQ(cancelled, std::vector<std::string>{"Shift is held down"});
+    ASSERT_EQ(notifications.Shown.size(), 1u);
+    EXPECT_EQ(notifications.Shown[0].Summary, "Keystrokes not typed");
+    EXPECT_EQ(notifications.Shown[0].Body, "Shift is held down");
+    EXPECT_EQ(Warnings, std::vector<std::string>{"Keystrokes not played: Shift is held down"});
+    // No longer playing: the next string plays on its own.
+    ASSERT_EQ(PlayKeyString("c"), PlayStarted);
+    EXPECT_EQ(Keys(Player.Play()), (std::vector<TKey>{Down('C'), Up('C')}));
+}
+
+TEST_F(KeyPlayback, StopPlaybackEndsARunningPlayback) {
+    ASSERT_EQ(PlayKeyString("ab"), PlayStarted);
+    Player.Play(1);
+    StopPlayback();
+    EXPECT_FALSE(Player.IsHooked());
+    EXPECT_EQ(Player.Unhooks, 1);
+    // Replacing the services ends a playback as well.
+    ASSERT_EQ(PlayKeyString("ab"), PlayStarted);
+    SetPlaybackServices({&Keyboard, &Player, [this] { return ++Ticks; }});
+    EXPECT_FALSE(Player.IsHooked());
+    EXPECT_EQ(Player.Unhooks, 2);
+    ASSERT_EQ(PlayKeyString("c"), PlayStarted);
+    EXPECT_EQ(Keys(Player.Play()), (std::vector<TKey>{Down('C'), Up('C')}));
 }
 
 TEST_F(KeyPlayback, HookHandsOutEventsUntilTheLastSkipUnhooksIt) {

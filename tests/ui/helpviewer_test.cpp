@@ -201,8 +201,8 @@ private slots:
             QVERIFY2(links.Anchors.count(target), qPrintable("no anchor for #" + target));
         for (const auto name : ActionNames)
             QVERIFY2(text.contains(QString::fromUtf8(name.data(), name.size())), name.data());
-        for (const char* option :
-             {"--list", "--import", "--commands", "--type", "--show-editor", "--play-keys"})
+        for (const char* option : {"--list", "--import", "--commands", "--type", "--show-editor",
+                                   "--play-keys", "--activate"})
             QVERIFY2(text.contains(option), option);
         for (const char* place : {"quorvane.def", "WinQuorvane.ini", "~/.config/quorvane/"})
             QVERIFY2(text.contains(place), place);

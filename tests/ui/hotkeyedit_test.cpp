@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -91,6 +92,12 @@ public:
     }
     TSaveAnswer Answer = TSaveAnswer::Cancel;
     TReloadAnswer ReloadAnswer = TReloadAnswer::KeepMine;
+    bool AskRestoreUnappliedEdits() override {
+        ++AskedToRestore;
+        return Restore;
+    }
+    bool Restore = false;
+    int AskedToRestore = 0;
     int Asked = 0;
     int AskedReload = 0;
     std::vector<std::pair<std::string, std::string>> Failures;
@@ -435,6 +442,14 @@ protected:
     }
     std::string FileBytes() {
         return TAtomicFileStore().Read(DefinitionFileName(Base()), MaxDefinitionFileSize).Bytes;
+    }
+    // The edits kept beside the definition file, if any.
+    std::optional<std::string> KeptBytes() {
+        const TFileContents kept = TAtomicFileStore().Read(
+            DefinitionFileName(Base()) + ".unapplied", MaxDefinitionFileSize);
+        if (kept.Status != TReadStatus::Read)
+            return std::nullopt;
+        return kept.Bytes;
     }
     // The current row is the list's one selected row and its keyboard row.
     void ExpectCurrentSelected() {
@@ -986,6 +1001,66 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
         EXPECT_EQ(Form->HotKey().EntryCount(), c.Registered);
         EXPECT_EQ(HotKeys.Registrations.size(), static_cast<std::size_t>(c.Registered));
     }
+}
+
+TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore);
+        Form.reset();
+        WriteDefinitions(Usual);
+        const std::string before = FileBytes();
+        Open();
+        ClickRow(1);
+        QTest::keyClicks(Description(), "!");
+        const std::vector<THotKeyEntry> edited = Form->Entries();
+        Form->Terminate();
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(edited));
+
+        Form.reset();
+        Prompter.AskedToRestore = 0;
+        Prompter.Restore = restore;
+        Open();
+        Form->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Prompter.AskedToRestore, 1);
+        EXPECT_EQ(Form->Entries(), restore ? edited : Usual);
+        EXPECT_EQ(Form->Changed(), restore);
+        EXPECT_EQ(Form->isVisible(), restore);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(KeptBytes(), std::nullopt) << "offered once only";
+    }
+}
+
+TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
+    Open(); // no file: one fresh entry, unapplied
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+
+    Form.reset();
+    WriteDefinitions(Usual);
+    Open();
+    Box("chkActive")->click();
+    Box("chkActive")->click(); // and back
+    ASSERT_TRUE(Form->Changed());
+    Form->Terminate();
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+    EXPECT_EQ(Prompter.AskedToRestore, 0);
+}
+
+TEST_F(EditorTest, ASessionEndAsksTheCloseQuestionWhereItMayElseKeepsTheEdits) {
+    WriteDefinitions(Usual);
+    Open();
+    QTest::keyClicks(Description(), "!");
+    Prompter.Answer = TSaveAnswer::Cancel;
+    EXPECT_FALSE(Form->CommitSession(true));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(KeptBytes(), std::nullopt);
+
+    EXPECT_TRUE(Form->CommitSession(false));
+    EXPECT_EQ(Prompter.Asked, 1);
+    EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(Form->Entries()));
 }
 
 TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {

@@ -34,14 +34,6 @@
 
 namespace {
 
-class TDiskStore : public TAtomicFileStore {
-public:
-    TFileResult Replace(const std::string& path, std::string_view bytes) override {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return {};
-    }
-};
-
 class WaylandEditor : public testing::Test {
 protected:
     WaylandEditor() { TimerPool = &Pool; }
@@ -99,7 +91,7 @@ protected:
     TFakeTrash Trash;
     TFakeRecentDocuments Recent;
     TFakeProfileFile Profile;
-    TDiskStore Files;
+    TAtomicFileStore Files;
     std::unique_ptr<TfrmHotkeyEdit> Form;
 };
 

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -130,6 +131,66 @@ private:
     std::vector<xcb_keycode_t> FDown;
 };
 
+// Shift and Alt marks, and more characters that no US key gives than there are spare keycodes,
+// each typed with Shift: typing cut short holds a modifier down or a keycode lent, most often
+// while it waits for lent keycodes to come back with Shift already down.
+QByteArray LongMixedKeys() {
+    QByteArray keys;
+    for (int i = 0; i < 2000; ++i) {
+        // The 32 small Cyrillic letters, U+0430 to U+044F.
+        const int letter = i % 32;
+        const char cyrillic[] = {letter < 16 ? '\xD0' : '\xD1',
+                                 static_cast<char>(letter < 16 ? 0xB0 + letter : 0x70 + letter),
+                                 '\0'};
+        keys += QByteArray("+a%b\xC3\xA9+") + cyrillic + "x~";
+    }
+    return keys;
+}
+
+// What the X server says of its keyboard: the keycodes held down, and those with no symbol.
+struct TKeyboardState {
+    std::vector<int> Down;
+    std::vector<int> Blank;
+    bool operator==(const TKeyboardState&) const = default;
+};
+
+void PrintTo(const TKeyboardState& state, std::ostream* out) {
+    *out << "down:";
+    for (const int keycode : state.Down)
+        *out << ' ' << keycode;
+    *out << "; without a symbol:";
+    for (const int keycode : state.Blank)
+        *out << ' ' << keycode;
+}
+
+TKeyboardState ReadKeyboardState() {
+    TKeyboardState state;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return state;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr),
+        &std::free);
+    for (int keycode = 0; keys && keycode < 256; ++keycode)
+        if (keys->keys[keycode / 8] & (1u << (keycode % 8)))
+            state.Down.push_back(keycode);
+    if (mapping) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        for (int i = 0; i < count; ++i)
+            if (syms[i * mapping->keysyms_per_keycode] == XCB_NO_SYMBOL)
+                state.Blank.push_back(setup->min_keycode + i);
+    }
+    xcb_disconnect(connection);
+    return state;
+}
+
 // The resident memory of a process in kB, from /proc; -1 when it cannot be read.
 qint64 ResidentKb(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));
@@ -160,6 +221,7 @@ protected:
         for (const auto& [name, key] : Marks)
             entries += QByteArray(name) + "\tExecute Program\ttouch " +
                        Dir.filePath(name).toUtf8() + "\t" + key + "\tYes\n";
+        entries += "Long text\tExecute Program\t" + LongMixedKeys() + "\tCtrl+Alt+G\tYes\n";
         Binary = ProgramCopy(QUORVANE_BINARY, Dir.path(), entries);
         ASSERT_FALSE(Binary.isEmpty());
     }
@@ -192,6 +254,9 @@ protected:
             timeoutMs);
         return FileSize(Bytes);
     }
+
+    // The command of the "Long text" entry, the last of the file.
+    static constexpr int LongTextCommand = 8;
 
     static constexpr std::pair<const char*, const char*> Marks[] = {
         {"markY", "Ctrl+Alt+Y"}, {"markZ", "Ctrl+Shift+Z"}, {"markQ", "Alt+Shift+Q"}};
@@ -429,6 +494,41 @@ TEST_F(X11Faults, HotKeyStormRunsEveryPressOnceInBoundedMemory) {
     // allocator drifts by stayed under 30 kB.
     EXPECT_LT(after - before, 256);
 #endif
+}
+
+TEST_F(X11Faults, ProgramEndedWhileTypingLeavesNoKeyDownAndNoKeycodeLent) {
+    Start();
+    const TKeyboardState before = ReadKeyboardState();
+    ASSERT_TRUE(before.Down.empty());
+    ASSERT_EQ(RunTool(Binary, {"--play-keys", QString::number(LongTextCommand)}).Status, 0);
+    // Typing has begun once a keycode has been lent.
+    ASSERT_TRUE(WaitFor([&] { return ReadKeyboardState().Blank.size() < before.Blank.size(); }));
+    Program->terminate();
+    ASSERT_TRUE(Program->waitForFinished(10000));
+    EXPECT_EQ(Program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ReadKeyboardState(), before);
+}
+
+TEST_F(X11Faults, WithoutAKeyboardATypingRequestTypesNothingAndTheProgramGoesOn) {
+    Program = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("DISPLAY");
+    Program->setProcessEnvironment(environment);
+    Program->start(Binary, {});
+    ASSERT_TRUE(WaitFor([] { return InstanceAnswers(); }, 20000))
+        << Program->readAllStandardError().toStdString();
+    const TKeyboardState before = ReadKeyboardState();
+    for (int i = 0; i < 3; ++i)
+        RunTool(Binary, {"--play-keys", QString::number(LongTextCommand)});
+    EXPECT_TRUE(InstanceAnswers());
+    EXPECT_EQ(Program->state(), QProcess::Running);
+    QByteArray errors;
+    EXPECT_TRUE(WaitFor([&] {
+        errors += Program->readAllStandardError();
+        return errors.count("no keyboard to type on") == 3;
+    })) << errors.toStdString();
+    EXPECT_EQ(ReadKeyboardState(), before);
 }
 
 } // namespace

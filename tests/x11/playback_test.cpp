@@ -13,11 +13,17 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +59,52 @@ int RunProgram(const QString& program, const QStringList& arguments) {
     if (!process.waitForFinished(10000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Shift and Alt marks, and more characters that no US key gives than there are spare keycodes,
+// each typed with Shift: typing cut short holds a modifier down or a keycode lent, most often
+// while it waits for lent keycodes to come back with Shift already down.
+std::string LongMixedKeys() {
+    std::string keys;
+    for (int i = 0; i < 2000; ++i) {
+        // The 32 small Cyrillic letters, U+0430 to U+044F.
+        const int letter = i % 32;
+        const char cyrillic[] = {letter < 16 ? '\xD0' : '\xD1',
+                                 static_cast<char>(letter < 16 ? 0xB0 + letter : 0x70 + letter),
+                                 '\0'};
+        keys += std::string("+a%b\xC3\xA9+") + cyrillic + "x~";
+    }
+    return keys;
+}
+
+template <typename T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The keycodes the server holds down, read back from it.
+std::vector<int> KeysDown(xcb_connection_t* connection) {
+    const TReply<xcb_query_keymap_reply_t> reply{
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free};
+    std::vector<int> down;
+    for (int keycode = 0; reply && keycode < 256; ++keycode)
+        if (reply->keys[keycode / 8] & (1u << (keycode % 8)))
+            down.push_back(keycode);
+    return down;
+}
+
+// The first keysym of a keycode, from the server's own mapping.
+xcb_keysym_t KeysymOf(xcb_connection_t* connection, xcb_keycode_t keycode) {
+    const TReply<xcb_get_keyboard_mapping_reply_t> reply{
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, keycode, 1),
+                                       nullptr),
+        &std::free};
+    return reply && reply->keysyms_per_keycode > 0
+               ? xcb_get_keyboard_mapping_keysyms(reply.get())[0]
+               : 0;
+}
+
+void MapKeycode(xcb_connection_t* connection, xcb_keycode_t keycode, xcb_keysym_t sym) {
+    const xcb_keysym_t syms[2] = {sym, sym};
+    xcb_change_keyboard_mapping(connection, 1, keycode, 2, syms);
+    xcb_flush(connection);
 }
 
 class X11Playback : public ::testing::Test {
@@ -104,6 +156,22 @@ protected:
             return text.endsWith('\n');
         });
         return text.toStdString();
+    }
+
+    // Once the file has stopped growing: what a cut-short run typed has all arrived, and the
+    // line it left open is closed.
+    static void WaitUntilTypingSettles() {
+        qint64 size = -1;
+        QElapsedTimer unchanged;
+        unchanged.start();
+        WaitFor([&] {
+            if (const qint64 now = ReadTyped().size(); now != size) {
+                size = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() > 300;
+        });
+        Type("~");
     }
 
     static std::string Type(const std::string& keys) {
@@ -204,6 +272,133 @@ TEST_F(X11Playback, DryRunPrintsTheEventsWithoutADisplay) {
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), "result 2\n");
+}
+
+TEST_F(X11Playback, TypingCutShortBySignalLeavesNoKeyDownAndNoKeycodeLent) {
+    const auto spare = Keyboard->SpareKeycodes();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const auto offset = ReadTyped().size();
+        QProcess typing;
+        typing.start(QUORVANE_BINARY, {"--type", QString::fromStdString(LongMixedKeys())});
+        ASSERT_TRUE(WaitFor([&] { return ReadTyped().size() > offset + 100; }, 10000));
+        ASSERT_EQ(kill(static_cast<pid_t>(typing.processId()), signal), 0);
+        ASSERT_TRUE(typing.waitForFinished(5000));
+        // It ends as the signal would have ended it, only later.
+        EXPECT_EQ(typing.exitStatus(), QProcess::CrashExit);
+        WaitUntilTypingSettles();
+        EXPECT_LT(ReadTyped().size() - offset, 2000 * 9) << "typing was not cut short";
+        EXPECT_EQ(KeysDown(Keyboard->Connection()), std::vector<int>{});
+        EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
+    }
+    EXPECT_EQ(Type("next~"), "next\n");
+}
+
+TEST_F(X11Playback, ModifierHeldPastTheWaitTypesNothingAndFails) {
+    const auto offset = ReadTyped().size();
+    ASSERT_EQ(RunProgram("xdotool", {"keydown", "shift"}), 0);
+    QProcess typing;
+    typing.start(QUORVANE_BINARY, {"--type", "abc{LEFT}x~"});
+    const bool finished = typing.waitForFinished(15000);
+    ASSERT_EQ(RunProgram("xdotool", {"keyup", "shift"}), 0);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(typing.exitCode(), 1);
+    EXPECT_TRUE(typing.readAllStandardError().contains("still held down after 5 s"));
+    EXPECT_EQ(Type("next~"), "next\n");
+    EXPECT_EQ(ReadTyped().mid(offset), "next\n");
+}
+
+TEST_F(X11Playback, KeycodesLentByAKilledRunAreGivenBackAtTheNextStart) {
+    xcb_connection_t* connection = Keyboard->Connection();
+    const auto spare = Keyboard->SpareKeycodes();
+    ASSERT_GT(spare.size(), 4u);
+    // The user's own mapping of a spare keycode, made before: never taken for a loan.
+    const xcb_keycode_t users = spare.back();
+    MapKeycode(connection, users, 0x20ac); // EuroSign
+    ASSERT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes().size() == spare.size() - 1; }));
+
+    QProcess typing;
+    typing.start(QUORVANE_BINARY, {"--type", QString::fromStdString(LongMixedKeys())});
+    ASSERT_TRUE(
+        WaitFor([&] { return Keyboard->SpareKeycodes().size() < spare.size() - 1; }, 10000));
+    typing.kill();
+    ASSERT_TRUE(typing.waitForFinished(5000));
+    // SIGKILL leaves keys down as well; those are the user's to release, not the next run's.
+    for (const int keycode : KeysDown(connection))
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, static_cast<xcb_keycode_t>(keycode),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+    WaitUntilTypingSettles();
+    std::vector<xcb_keycode_t> lent;
+    for (const auto keycode : spare)
+        if (keycode != users && KeysymOf(connection, keycode) != 0)
+            lent.push_back(keycode);
+    ASSERT_FALSE(lent.empty()) << "the killed run left nothing lent";
+    // One of them the user maps anew after the run has died: that is the user's now.
+    const xcb_keycode_t remapped = lent.front();
+    MapKeycode(connection, remapped, 0xa5); // yen
+
+    EXPECT_EQ(RunProgram(QUORVANE_BINARY, {"--type", "{SCROLL}{SCROLL}"}), 0);
+    for (const auto keycode : lent)
+        EXPECT_EQ(KeysymOf(connection, keycode), keycode == remapped ? 0xa5u : 0u) << int{keycode};
+    EXPECT_EQ(KeysymOf(connection, users), 0x20acu);
+
+    MapKeycode(connection, users, 0);
+    MapKeycode(connection, remapped, 0);
+    EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
+}
+
+TEST_F(X11Playback, ARunStartedMeanwhileLeavesTheLoansOfALiveRunAlone) {
+    xcb_connection_t* connection = Keyboard->Connection();
+    const auto spare = Keyboard->SpareKeycodes();
+    const std::string typed = TypedLine([&] {
+        ASSERT_EQ(PlayKeyString("\xC3\xA9\xE2\x82\xAC\xCE\xA9~"), PlayStarted);
+        ASSERT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes().size() < spare.size(); }));
+        // This process waits for the other run, so its loans are still out meanwhile.
+        EXPECT_EQ(RunProgram(QUORVANE_BINARY, {"--type", "{SCROLL}{SCROLL}"}), 0);
+        const auto stillSpare = Keyboard->SpareKeycodes();
+        for (const auto keycode : spare)
+            if (std::find(stillSpare.begin(), stillSpare.end(), keycode) == stillSpare.end()) {
+                EXPECT_NE(KeysymOf(connection, keycode), 0u) << int{keycode};
+            }
+        ASSERT_TRUE(WaitFor([] { return Player->IsIdle(); }, 10000));
+    });
+    EXPECT_EQ(typed, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\n");
+    EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
+}
+
+TEST_F(X11Playback, KeyboardConnectionClosedMidTypingStillLeavesNothingBehind) {
+    const auto spare = Keyboard->SpareKeycodes();
+    std::string error;
+    auto keyboard = TKeyboardX11::Open(error);
+    ASSERT_TRUE(keyboard) << error;
+    auto player = std::make_unique<TJournalPlayerX11>(*keyboard);
+    std::vector<std::string> cancelled;
+    SetPlaybackServices({keyboard.get(), player.get(), TickCount},
+                        {[&](const std::string& reason) { cancelled.push_back(reason); }, nullptr});
+    // A window of the player's connection, so another client can have the server close it.
+    xcb_connection_t* doomed = keyboard->Connection();
+    const xcb_window_t window = xcb_generate_id(doomed);
+    xcb_create_window(doomed, XCB_COPY_FROM_PARENT, window,
+                      xcb_setup_roots_iterator(xcb_get_setup(doomed)).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(doomed);
+
+    ASSERT_EQ(PlayKeyString(LongMixedKeys()), PlayStarted);
+    ASSERT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes().size() < spare.size(); }));
+    xcb_kill_client(Keyboard->Connection(), window);
+    xcb_flush(Keyboard->Connection());
+    EXPECT_TRUE(WaitFor([&] { return player->IsIdle(); }));
+    EXPECT_EQ(cancelled, std::vector<std::string>{"the connection to the X server was closed"});
+    EXPECT_NE(xcb_connection_has_error(doomed), 0);
+    EXPECT_EQ(KeysDown(Keyboard->Connection()), std::vector<int>{});
+    EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
+
+    SetPlaybackServices({Keyboard.get(), Player.get(), TickCount});
+    player.reset();
+    keyboard.reset();
+    WaitUntilTypingSettles();
+    EXPECT_EQ(Type("next~"), "next\n");
 }
 
 } // namespace

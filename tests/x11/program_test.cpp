@@ -244,67 +244,21 @@ TEST_F(X11Program, WithoutASessionBusRunsAloneAndSaysSoOnce) {
         << errors.toStdString();
 }
 
-// A bus that lets every user connect, so another user's call reaches the program.
-class TOpenBus {
-public:
-    explicit TOpenBus(const QString& folder) {
-        QFile config(folder + "/bus.conf");
-        config.open(QIODevice::WriteOnly);
-        config.write(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-            "busconfig.dtd\">\n<busconfig><type>session</type><listen>unix:path=" +
-            folder.toUtf8() +
-            "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-            "<allow user=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-            "<allow own=\"*\"/>"
-            "</policy></busconfig>\n");
-        config.close();
-        FDaemon.start("dbus-daemon", {"--nofork", "--config-file=" + config.fileName()});
-        Address = "unix:path=" + folder + "/bus";
-        WaitFor([&] { return QFile::exists(folder + "/bus"); });
-    }
-    ~TOpenBus() {
-        FDaemon.terminate();
-        FDaemon.waitForFinished();
-    }
-    QString Address;
-
-private:
-    QProcess FDaemon;
-};
-
 TEST_F(X11Program, AnswersOnlyCallersOfTheSameUser) {
     if (getuid() != 0)
         GTEST_SKIP() << "needs root to call as another user";
     QTemporaryDir open(QDir::tempPath() + "/quorvane-bus-XXXXXX");
-    QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ExeOther | QFile::ReadOther);
     TOpenBus bus(open.path());
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address);
+    const auto& environment = bus.Environment;
     Program = std::make_unique<QProcess>();
     Program->setProcessEnvironment(environment);
     Program->start(Binary, {});
     ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
 
-    const QStringList call = {"call",
-                              "--session",
-                              "--dest",
-                              InstanceName,
-                              "--object-path",
-                              "/TfrmHotkeyEdit",
-                              "--method",
-                              InstanceName + ".SendMessage",
-                              "3025",
-                              "3025",
-                              "0"};
+    const QStringList call = ShowEditorCall();
     TRun stranger;
     ASSERT_TRUE(WaitFor([&] {
-        stranger =
-            RunTool("setpriv",
-                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "gdbus"} + call,
-                    15000, environment);
+        stranger = RunAsNobody("gdbus", call, environment);
         return !stranger.Errors.contains("ServiceUnknown") &&
                !stranger.Errors.contains("NameHasNoOwner");
     }));

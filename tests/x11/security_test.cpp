@@ -119,9 +119,10 @@ struct TStray {
     std::string Name;
 };
 
-// Children of this process that it did not start itself: what the program started detached,
-// handed here because main() made this process their subreaper. Ended ones are reaped.
-std::vector<TStray> Strays(const std::vector<qint64>& own) {
+// What the program started and still runs: its children, and children of this process that it
+// did not start itself (orphans come here, as main() made this process their subreaper). Ended
+// ones are reaped.
+std::vector<TStray> Strays(const std::vector<qint64>& own, qint64 program) {
     std::vector<TStray> alive;
     for (const auto& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool isNumber = false;
@@ -132,7 +133,9 @@ std::vector<TStray> Strays(const std::vector<qint64>& own) {
         const auto nameStart = stat.indexOf('(') + 1;
         const auto nameEnd = stat.lastIndexOf(')');
         const auto fields = stat.mid(nameEnd + 2).split(' ');
-        if (nameEnd < 0 || fields.size() < 2 || fields[1].toInt() != getpid())
+        // Orphans come to the test (a subreaper); what runs still has the program as parent.
+        const qint64 parent = fields.size() < 2 ? 0 : fields[1].toLongLong();
+        if (nameEnd < 0 || parent <= 0 || (parent != getpid() && parent != program))
             continue;
         if (fields[0] == "Z")
             waitpid(pid, nullptr, WNOHANG);
@@ -320,13 +323,13 @@ protected:
 
     // True once everything the program started has ended; what still runs then is ended.
     bool AllEnded() {
-        if (WaitFor([&] { return Strays(Own()).empty(); }))
+        if (WaitFor([&] { return Strays(Own(), Program ? Program->processId() : 0).empty(); }))
             return true;
-        for (const auto& stray : Strays(Own())) {
+        for (const auto& stray : Strays(Own(), Program ? Program->processId() : 0)) {
             ADD_FAILURE() << "still running: " << stray.Name;
             ::kill(stray.Pid, SIGKILL);
         }
-        WaitFor([&] { return Strays(Own()).empty(); });
+        WaitFor([&] { return Strays(Own(), Program ? Program->processId() : 0).empty(); });
         return false;
     }
 

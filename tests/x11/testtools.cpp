@@ -69,6 +69,55 @@ bool InstanceAnswers() {
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == -1;
 }
 
+TOpenBus::TOpenBus(const QString& folder) : FDaemon(new QProcess) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ExeOther | QFile::ReadOther);
+    QFile config(folder + "/bus.conf");
+    config.open(QIODevice::WriteOnly);
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                 "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                 "busconfig.dtd\">\n<busconfig><type>session</type><listen>unix:path=" +
+                 folder.toUtf8() +
+                 "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                 "<allow user=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                 "<allow own=\"*\"/>"
+                 "</policy></busconfig>\n");
+    config.close();
+    FDaemon->start("dbus-daemon", {"--nofork", "--config-file=" + config.fileName()});
+    Address = "unix:path=" + folder + "/bus";
+    Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("DBUS_SESSION_BUS_ADDRESS", Address);
+    WaitFor([&] { return QFile::exists(folder + "/bus"); });
+}
+
+TOpenBus::~TOpenBus() {
+    FDaemon->terminate();
+    FDaemon->waitForFinished();
+    delete FDaemon;
+}
+
+QStringList ShowEditorCall() {
+    return {"call",
+            "--session",
+            "--dest",
+            InstanceName,
+            "--object-path",
+            "/TfrmHotkeyEdit",
+            "--method",
+            InstanceName + ".SendMessage",
+            "3025",
+            "3025",
+            "0"};
+}
+
+TRun RunAsNobody(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment) {
+    return RunTool("setpriv",
+                   QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} +
+                       arguments,
+                   15000, environment);
+}
+
 QString TTrayHost::Panel() {
     return RunTool("xdotool", {"search", "--classname", "^panel$"}).Output.section('\n', 0, 0);
 }

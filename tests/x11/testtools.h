@@ -52,6 +52,29 @@ bool InstanceRunning();
 // registered: a message it must ignore tells that it is ready.
 bool InstanceAnswers();
 
+// A bus that lets every user connect, in folder (opened to every user), so another user's
+// call reaches the program.
+class TOpenBus {
+public:
+    explicit TOpenBus(const QString& folder);
+    ~TOpenBus();
+    TOpenBus(const TOpenBus&) = delete;
+    TOpenBus& operator=(const TOpenBus&) = delete;
+
+    QString Address;
+    QProcessEnvironment Environment; // this process's, with the bus as the session bus
+
+private:
+    QProcess* FDaemon;
+};
+
+// gdbus's arguments for the message that shows the editor, its answer awaited.
+QStringList ShowEditorCall();
+
+// Runs a tool as user nobody (uid 65534), which needs root.
+TRun RunAsNobody(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment);
+
 // The tray host, trayer, that with-xserver --tray started.
 struct TTrayHost {
     static QString Panel();
