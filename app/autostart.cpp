@@ -2,11 +2,13 @@
 
 #include "atomicfilestore.h"
 #include "programpaths.h"
+#include "programtranslation.h"
 
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <sysexits.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -83,8 +85,11 @@ std::optional<std::string> AutostartExec(const fs::path& program, const std::str
 int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& out,
                         std::ostream& err) {
     if (operands.size() != 1 || (operands[0] != "on" && operands[0] != "off")) {
-        err << "quorvane: --autostart takes on or off; try 'quorvane --help'\n";
-        return 2;
+        err << "quorvane: "
+            << CommandLineText(QT_TRANSLATE_NOOP(
+                   "quorvane", "--autostart takes on or off; try 'quorvane --help'"))
+            << '\n';
+        return EX_USAGE;
     }
     const fs::path configHome = UserConfigHome();
     if (configHome.empty()) {
@@ -97,10 +102,16 @@ int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& 
     if (operands[0] == "off") {
         fs::remove(entry, error);
         if (error) {
-            err << "quorvane: cannot remove " << entry.string() << ": " << error.message() << '\n';
+            err << "quorvane: "
+                << CommandLineText(QT_TRANSLATE_NOOP("quorvane", "cannot remove %1: %2"),
+                                   {QString::fromStdString(entry.string()),
+                                    QString::fromStdString(error.message())})
+                << '\n';
             return 1;
         }
-        out << "Quorvane no longer starts with the session.\n";
+        out << CommandLineText(
+                   QT_TRANSLATE_NOOP("quorvane", "Quorvane no longer starts with the session."))
+            << '\n';
         return 0;
     }
 
@@ -109,15 +120,24 @@ int RunAutostartCommand(const std::vector<std::string>& operands, std::ostream& 
     const auto exec =
         program.empty() ? std::nullopt : AutostartExec(program, searchPath ? searchPath : "");
     if (!exec) {
-        err << "quorvane: the program's path cannot be written in an autostart entry\n";
+        err << "quorvane: "
+            << CommandLineText(QT_TRANSLATE_NOOP(
+                   "quorvane", "the program's path cannot be written in an autostart entry"))
+            << '\n';
         return 1;
     }
     fs::create_directories(folder, error);
     TAtomicFileStore store;
     if (const auto saved = store.Replace(entry.string(), Entry(*exec)); !saved.Ok) {
-        err << "quorvane: cannot write " << entry.string() << ": " << saved.Error << '\n';
+        err << "quorvane: "
+            << CommandLineText(
+                   QT_TRANSLATE_NOOP("quorvane", "cannot write %1: %2"),
+                   {QString::fromStdString(entry.string()), QString::fromStdString(saved.Error)})
+            << '\n';
         return 1;
     }
-    out << "Quorvane starts with the session: " << entry.string() << '\n';
+    out << CommandLineText(QT_TRANSLATE_NOOP("quorvane", "Quorvane starts with the session: %1"),
+                           {QString::fromStdString(entry.string())})
+        << '\n';
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "activation.h"
 #include "atomicfilestore.h"
+#include "programtranslation.h"
 
 #include <utility>
 #include <vector>
@@ -83,12 +84,15 @@ int ReportCommands(const std::string& fileName, std::ostream& out, std::ostream&
         break;
     case TLoadStatus::Missing:
     case TLoadStatus::NotOpened:
-        err << "quorvane: warning: " << fileName << ": " << result.Load.Error
-            << "; nothing was activated\n";
+        err << "quorvane: "
+            << CommandLineText(
+                   QT_TRANSLATE_NOOP("quorvane", "warning: %1: %2; nothing was activated"),
+                   {QString::fromStdString(fileName), QString::fromStdString(result.Load.Error)})
+            << '\n';
         break;
     case TLoadStatus::Damaged:
-        err << "quorvane: warning: " << fileName << " is damaged: reading stopped at byte "
-            << result.Load.Offset << " (" << result.Load.Error << ")\n";
+        err << "quorvane: " << DamagedFileWarning(fileName, result.Load.Offset, result.Load.Error)
+            << '\n';
         break;
     }
     return 0;

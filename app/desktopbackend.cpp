@@ -4,6 +4,7 @@
 #include "portalhotkeyservice.h"
 #include "x11hotkeyservice.h"
 
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -74,9 +75,15 @@ void WatchForTrayHost(QObject* context, TDesktopNotifications* notifications) {
     QTimer::singleShot(4s, context, [notifications] {
         if (QSystemTrayIcon::isSystemTrayAvailable())
             return;
-        const std::string summary = "Quorvane runs without a tray icon";
-        const std::string body = "This desktop shows no notification area. Reach the editor "
-                                 "with \"quorvane --show-editor\", or by starting Quorvane again.";
+        const std::string summary =
+            QCoreApplication::translate("quorvane", "Quorvane runs without a tray icon")
+                .toStdString();
+        const std::string body =
+            QCoreApplication::translate("quorvane",
+                                        "This desktop shows no notification area. Reach the "
+                                        "editor with \"quorvane --show-editor\", or by starting "
+                                        "Quorvane again.")
+                .toStdString();
         std::cerr << "quorvane: " << summary << ": " << body << '\n';
         if (notifications)
             notifications->Notify(summary, body);

@@ -17,6 +17,7 @@
 #include "processlauncher.h"
 #include "programpaths.h"
 #include "programresources.h"
+#include "programtranslation.h"
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
@@ -28,6 +29,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -46,6 +48,7 @@ namespace {
 constexpr std::uint32_t ShowEditorKey = 3025;
 constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr char ProbeConnection[] = "quorvane-probe";
+constexpr char DesktopEntry[] = "org.quorvane.Quorvane";
 
 // SIGTERM, SIGINT and SIGHUP become a byte on a pipe, so the program answers them from its
 // event loop: the first two end it, SIGHUP reads its files again, as daemons do.
@@ -118,8 +121,13 @@ std::uint32_t TickCount() {
 }
 
 void SayRunningAlone(const QString& why) {
-    std::cerr << "quorvane: no session bus (" << why.toStdString()
-              << "): single instance and the private messages are off\n";
+    std::cerr << "quorvane: "
+              << QCoreApplication::translate(
+                     "quorvane",
+                     "no session bus (%1): single instance and the private messages are off")
+                     .arg(why)
+                     .toStdString()
+              << '\n';
 }
 
 // QUORVANE_TRAY_LOG=FILE: every call to the tray is appended to FILE, for debugging the icon.
@@ -221,7 +229,11 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
     // Also without a player: a typing request is then refused, and the user is told why.
     SetPlaybackServices({&keyboard, typing.Player(), TickCount}, {nullptr, &notifications});
     if (!typing.Player())
-        std::cerr << "quorvane: " << typing.Error() << "; keystrokes cannot be typed\n";
+        std::cerr << "quorvane: "
+                  << CommandLineText(
+                         QT_TRANSLATE_NOOP("quorvane", "%1; keystrokes cannot be typed"),
+                         {QString::fromStdString(typing.Error())})
+                  << '\n';
 
     const std::string basePath = ProgramBasePath();
     if (basePath.empty()) {
@@ -232,9 +244,10 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
                          TCommandServices{launcher, session, trash, recent, profile},
                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
                          store, &notifications});
-    TfrmAbout about(launcher);
+    // Owned by the editor, so they open over it and the desktop keeps them with it.
+    TfrmAbout about(launcher, &form);
     form.SetAboutBox(&about);
-    TfrmHotkeyError hotkeyError(form.Execution());
+    TfrmHotkeyError hotkeyError(form.Execution(), &form);
     form.SetConflictDialog(&hotkeyError);
     if (trayLog)
         NameAnimationFrames(*trayLog, form.TrayIcon());
@@ -257,7 +270,10 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
         QString error;
         if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
                             OnlyThisUserReachesBus(SessionBusAddress()), error))
-            std::cerr << "quorvane: private messages are off: " << error.toStdString() << '\n';
+            std::cerr << "quorvane: "
+                      << CommandLineText(
+                             QT_TRANSLATE_NOOP("quorvane", "private messages are off: %1"), {error})
+                      << '\n';
     }
 
     const int status = application.exec();
@@ -281,6 +297,7 @@ int RunProgram(int& argc, char* argv[]) {
     {
         // The first question needs no display: a second start must make no window at all.
         QCoreApplication probe(argc, argv);
+        InstallProgramTranslation(probe);
         {
             auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, ProbeConnection);
             busAvailable = bus.isConnected();
@@ -298,32 +315,28 @@ int RunProgram(int& argc, char* argv[]) {
         return 1;
     }
     const auto application = StartApplication(argc, argv, backend.QtPlatform);
+    InstallProgramTranslation(*application);
+    // The Wayland app id and the window class (X11 takes it from the application name) name the
+    // desktop entry, which gives the program its name and icon in docks and task switchers.
+    QGuiApplication::setDesktopFileName(DesktopEntry);
+    QCoreApplication::setApplicationName(DesktopEntry);
+    QGuiApplication::setWindowIcon(QIcon(ProgramResources::MainIconPng));
     // Only Exit ends the program; closing the about box with the editor hidden must not.
     QApplication::setQuitOnLastWindowClosed(false);
     return RunTrayProgram(*application, busAvailable, backend.Backend);
 }
 
-int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& args) {
-    std::uint32_t msg = 0;
-    std::uint32_t wParam = 0;
-    std::int32_t lParam = 0;
-    bool activate = false;
-    if (args.size() == 1 && args[0] == "--show-editor") {
-        msg = WM_SHOWEDITOR;
-        wParam = ShowEditorKey;
-    } else if (args.size() == 2 && args[0] == "--play-keys" && ParseDecimal(args[1])) {
-        msg = WM_PLAYKEYS;
-        wParam = PlayKeysKey;
-        lParam = *ParseDecimal(args[1]);
-    } else if (args.size() == 2 && args[0] == "--activate" && ParseDecimal(args[1])) {
-        activate = true;
-        lParam = *ParseDecimal(args[1]);
-    } else {
-        return -1;
-    }
+int RunInstanceCommand(int& argc, char* argv[], const TInstanceRequest& request) {
+    using TKind = TInstanceRequest::TKind;
+    const bool activate = request.Kind == TKind::Activate;
+    const bool playKeys = request.Kind == TKind::PlayKeys;
+    const std::uint32_t msg = playKeys ? WM_PLAYKEYS : WM_SHOWEDITOR;
+    const std::uint32_t wParam = playKeys ? PlayKeysKey : ShowEditorKey;
+    const std::int32_t lParam = request.Kind == TKind::ShowEditor ? 0 : request.Index;
 
     RegisterBusTypes();
     QCoreApplication application(argc, argv);
+    InstallProgramTranslation(application);
     const auto reply =
         activate ? ActivateInstanceCommand(QDBusConnection::sessionBus(), lParam)
                  : SendInstanceMessage(QDBusConnection::sessionBus(), msg, wParam, lParam);
@@ -332,17 +345,30 @@ int RunInstanceCommand(int& argc, char* argv[], const std::vector<std::string>& 
         if (reply.Result == 0)
             return 0;
         if (activate)
-            std::cerr << "quorvane: " << lParam
-                      << " is not a command index of the running instance\n";
+            std::cerr << "quorvane: "
+                      << QCoreApplication::translate(
+                             "quorvane", "%1 is not a command index of the running instance")
+                             .arg(lParam)
+                             .toStdString()
+                      << '\n';
         else
-            std::cerr << "quorvane: the running instance ignored the request\n";
+            std::cerr << "quorvane: "
+                      << CommandLineText(QT_TRANSLATE_NOOP(
+                             "quorvane", "the running instance ignored the request"))
+                      << '\n';
         return 1;
     case TInstanceReply::TStatus::NoInstance:
-        std::cerr << "quorvane: Quorvane is not running\n";
+        std::cerr << "quorvane: "
+                  << CommandLineText(QT_TRANSLATE_NOOP("quorvane", "Quorvane is not running"))
+                  << '\n';
         return 2;
     case TInstanceReply::TStatus::Failed:
         break;
     }
-    std::cerr << "quorvane: cannot reach a running instance: " << reply.Error.toStdString() << '\n';
+    std::cerr << "quorvane: "
+              << QCoreApplication::translate("quorvane", "cannot reach a running instance: %1")
+                     .arg(reply.Error)
+                     .toStdString()
+              << '\n';
     return 2;
 }

@@ -86,12 +86,7 @@ private:
 
 } // namespace
 
-int RunTypeCommand(int& argc, char* argv[], const std::vector<std::string>& operands) {
-    const bool dryRun = operands.size() == 2 && operands[0] == "--dry-run";
-    if (!dryRun && operands.size() != 1)
-        return -1;
-    const std::string& keys = operands.back();
-
+int RunTypeCommand(int& argc, char* argv[], bool dryRun, const std::string& keys) {
     QCoreApplication application(argc, argv);
     TTypingBackend typing(ChooseDesktopBackend().Backend, nullptr);
     TKeyboard& keyboard = typing.Keyboard();

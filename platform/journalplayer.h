@@ -1,5 +1,7 @@
 #pragma once
 
+#include "virtualkeycodes.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,9 +20,6 @@ constexpr std::uint32_t WM_KEYDOWN = 256;
 constexpr std::uint32_t WM_KEYUP = 257;
 constexpr std::uint32_t WM_SYSKEYDOWN = 260;
 constexpr std::uint32_t WM_SYSKEYUP = 261;
-
-// A character typed for itself rather than by a key of the layout.
-constexpr std::uint32_t VK_PACKET = 231;
 
 constexpr int WH_JOURNALPLAYBACK = 1;
 constexpr int HC_GETNEXT = 1;

@@ -17,4 +17,6 @@ public:
     virtual TLaunchResult StartProgram(const std::vector<std::string>& words) = 0;
     // Opens a document, media file or address with the program the desktop associates with it.
     virtual TLaunchResult OpenDocument(const std::string& target) = 0;
+    // Whether path names a file that could be started as a program (not a folder).
+    virtual bool IsProgramFile(const std::string& path) const = 0;
 };

@@ -385,7 +385,7 @@ std::string TrayIconSettingsFile(const std::string& mainIcon) {
     writer.WriteString(TrayIconSettings::AnimationIcons);
     writer.WriteBinary(IconsBlock());
     writer.WriteString(TrayIconSettings::Hint);
-    writer.WriteString("Win Quorvane v1.2");
+    writer.WriteString("Win Quorvane v1.3");
     writer.WriteString(TrayIconSettings::RepeatCount);
     writer.WriteInteger(1);
     writer.WriteListEnd();

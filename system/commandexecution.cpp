@@ -138,21 +138,30 @@ void TCommandExecution::RunCommandLine(int index, const std::string& commandLine
 // The address is one argument of its own after the browser's words: a shell never sees it, so
 // blanks, quotes, ";" or "$(...)" in it reach the browser unchanged.
 void TCommandExecution::OpenWithBrowser(int index, const std::string& address) {
-    auto words = SplitCommandLine(FBrowserPath);
+    auto words = BrowserWords();
     if (!words) {
         qCWarning(lcCommands).noquote()
             << "the browser path has an unclosed quote:" << Text(FBrowserPath);
         return;
     }
     if (words->empty()) {
-        qCWarning(lcCommands).noquote() << "command" << index << "cannot open" << Text(address)
-                                        << "- no browser path is set in" << Text(FIniFileName);
+        OpenDocument(index, address);
         return;
     }
     words->push_back(address);
     if (const auto started = FServices.Launcher.StartProgram(*words); !started.Ok)
         qCWarning(lcCommands).noquote()
             << "cannot start the browser" << Text(words->front()) << "-" << Text(started.Error);
+}
+
+// The INI reader strips the quotes of Path="/opt/my browser/run", so a path with blanks reaches
+// us bare: when the whole value is a program file, it is the program. Only a path with a slash
+// is looked at, as the launcher looks a bare name up on PATH.
+std::optional<std::vector<std::string>> TCommandExecution::BrowserWords() const {
+    if (FBrowserPath.find('/') != std::string::npos &&
+        FServices.Launcher.IsProgramFile(FBrowserPath))
+        return std::vector<std::string>{FBrowserPath};
+    return SplitCommandLine(FBrowserPath);
 }
 
 void TCommandExecution::OpenDocument(int index, const std::string& target) {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TProgramLauncher;
 class TSessionManager;
@@ -59,6 +61,7 @@ public:
 
     // Rereads the browser path first, so an edited INI file counts without a restart. An index
     // outside the list, an empty command or an action code outside 0..7 carries nothing out.
+    // Without a browser path, http and ftp addresses go to the desktop's default browser.
     void ExecuteCommand(int index);
     // Types the target of the command at index; false, typing nothing, when there is none.
     bool PlayCommandKeys(int index);
@@ -76,6 +79,7 @@ public:
 private:
     void RunCommandLine(int index, const std::string& commandLine);
     void OpenWithBrowser(int index, const std::string& address);
+    std::optional<std::vector<std::string>> BrowserWords() const;
     void OpenDocument(int index, const std::string& target);
     void ExitWindows(int index, const std::string& target);
     void EmptyRecycleBin();

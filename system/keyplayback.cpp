@@ -1,23 +1,29 @@
 #include "keyplayback.h"
 
+#include "keytable.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QString>
 
+#include <stdexcept>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcPlayback, "quorvane.playback", QtWarningMsg)
 
-const std::array<TKeyDef, 40> TokenKeys = {{
-    {"BACKSPACE", 8}, {"BKSP", 8},     {"BS", 8},           {"TAB", 9},     {"CLEAR", 12},
-    {"ENTER", 13},    {"CAPS", 20},    {"CAPSLOCK", 20},    {"ESC", 27},    {"ESCAPE", 27},
-    {"PAGEUP", 33},   {"PGUP", 33},    {"PAGEDOWN", 34},    {"PGDN", 34},   {"END", 35},
-    {"HOME", 36},     {"LEFT", 37},    {"UP", 38},          {"RIGHT", 39},  {"DOWN", 40},
-    {"INS", 45},      {"INSERT", 45},  {"DEL", 46},         {"DELETE", 46}, {"NUM", 144},
-    {"NUMLOCK", 144}, {"SCROLL", 145}, {"SCROLLLOCK", 145}, {"F1", 112},    {"F2", 113},
-    {"F3", 114},      {"F4", 115},     {"F5", 116},         {"F6", 117},    {"F7", 118},
-    {"F8", 119},      {"F9", 120},     {"F10", 121},        {"F11", 122},   {"F12", 123},
-}};
+// The token names of the key table in its order. Built by the compiler, which also refuses a
+// table with another number of tokens than the declaration gives.
+constexpr std::array<TKeyDef, 40> TokenKeys = [] {
+    std::array<TKeyDef, 40> tokens{};
+    std::size_t count = 0;
+    for (const TKey& key : Keys)
+        ForEachToken(key, [&](std::string_view name) {
+            tokens.at(count++) = {name, key.VirtualKey};
+        });
+    if (count != tokens.size())
+        throw std::logic_error("the key table has too few tokens");
+    return tokens;
+}();
 
 void TMessageList::Add(std::unique_ptr<TEventMsg> record) {
     FItems.push_back(std::move(record));
@@ -31,10 +37,6 @@ const TEventMsg& TMessageList::Get(std::size_t index) const {
 
 namespace {
 
-constexpr std::int32_t VkReturn = 13;
-constexpr std::int32_t VkShift = 16;
-constexpr std::int32_t VkControl = 17;
-constexpr std::int32_t VkMenu = 18;
 constexpr std::size_t MaxTokenLength = 12;
 constexpr std::u32string_view OneCharacterTokens = U"{}~%^+";
 
@@ -106,12 +108,12 @@ void CancelJournal(const std::string& reason) {
 }
 
 void AddKeyEvent(std::int32_t vk, bool down, char32_t packetCharacter = 0) {
-    const bool system = (PendingAlt && !PendingCtrl && vk >= 65 && vk <= 90) || vk == VkMenu;
+    const bool system = (PendingAlt && !PendingCtrl && vk >= 'A' && vk <= 'Z') || vk == VK_MENU;
     auto record = std::make_unique<TEventMsg>();
     record->message =
         system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     record->paramL = static_cast<std::uint32_t>(vk);
-    record->paramH = static_cast<std::uint32_t>(vk) == VK_PACKET
+    record->paramH = vk == VK_PACKET
                          ? static_cast<std::uint32_t>(packetCharacter)
                          : Services.Keyboard->MapVirtualKey(static_cast<std::uint32_t>(vk));
     record->time = Services.GetTickCount();
@@ -121,23 +123,23 @@ void AddKeyEvent(std::int32_t vk, bool down, char32_t packetCharacter = 0) {
 
 void PressVirtualKey(std::int32_t vk, char32_t packetCharacter = 0) {
     if (PendingAlt)
-        AddKeyEvent(VkMenu, true);
+        AddKeyEvent(VK_MENU, true);
     if (PendingCtrl)
-        AddKeyEvent(VkControl, true);
+        AddKeyEvent(VK_CONTROL, true);
     if (PendingShift && !PendingCtrl)
-        AddKeyEvent(VkShift, true);
+        AddKeyEvent(VK_SHIFT, true);
     AddKeyEvent(vk, true, packetCharacter);
     AddKeyEvent(vk, false, packetCharacter);
     if (PendingShift && !PendingCtrl) {
-        AddKeyEvent(VkShift, false);
+        AddKeyEvent(VK_SHIFT, false);
         PendingShift = false;
     }
     if (PendingCtrl) {
-        AddKeyEvent(VkControl, false);
+        AddKeyEvent(VK_CONTROL, false);
         PendingCtrl = false;
     }
     if (PendingAlt) {
-        AddKeyEvent(VkMenu, false);
+        AddKeyEvent(VK_MENU, false);
         PendingAlt = false;
     }
 }
@@ -146,7 +148,7 @@ void TypeCharacter(char32_t c) {
     const std::int16_t code = Services.Keyboard->VkKeyScan(c);
     // No key of the layout types it: send the character itself.
     if (code == -1) {
-        PressVirtualKey(static_cast<std::int32_t>(VK_PACKET), c);
+        PressVirtualKey(VK_PACKET, c);
         return;
     }
     const auto shifts = static_cast<std::uint16_t>(code) >> 8;
@@ -190,7 +192,7 @@ void ParseKeyString(const std::string& keys) {
         } else if (c == U'+') {
             PendingShift = true;
         } else if (c == U'~') {
-            PressVirtualKey(VkReturn);
+            PressVirtualKey(VK_RETURN);
         } else if (c == U'{') {
             // The last character never joins a token: a closed token ends there with its "}".
             std::u32string token;

@@ -1,115 +1,30 @@
 #include "syshotkey.h"
 
+#include "keytable.h"
+
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
-// The virtual key of each registrar key code, by key code.
-constexpr std::array<int, TSysHotKey::KeyCodeCount> KeyCodeVirtualKeys = {
-    0,   //   0 none
-    3,   //   1 Cancel
-    8,   //   2 Backspace
-    9,   //   3 Tab
-    12,  //   4 Clear
-    13,  //   5 Enter
-    19,  //   6 Pause
-    20,  //   7 Caps Lock
-    27,  //   8 Escape
-    32,  //   9 Space
-    33,  //  10 Page Up
-    34,  //  11 Page Down
-    35,  //  12 End
-    36,  //  13 Home
-    37,  //  14 Left
-    38,  //  15 Up
-    39,  //  16 Right
-    40,  //  17 Down
-    41,  //  18 Select
-    43,  //  19 Execute
-    44,  //  20 Print Screen
-    45,  //  21 Insert
-    46,  //  22 Delete
-    47,  //  23 Help
-    48,  //  24 0
-    49,  //  25 1
-    50,  //  26 2
-    51,  //  27 3
-    52,  //  28 4
-    53,  //  29 5
-    54,  //  30 6
-    55,  //  31 7
-    56,  //  32 8
-    57,  //  33 9
-    65,  //  34 A
-    66,  //  35 B
-    67,  //  36 C
-    68,  //  37 D
-    69,  //  38 E
-    70,  //  39 F
-    71,  //  40 G
-    72,  //  41 H
-    73,  //  42 I
-    74,  //  43 J
-    75,  //  44 K
-    76,  //  45 L
-    77,  //  46 M
-    78,  //  47 N
-    79,  //  48 O
-    80,  //  49 P
-    81,  //  50 Q
-    82,  //  51 R
-    83,  //  52 S
-    84,  //  53 T
-    85,  //  54 U
-    86,  //  55 V
-    87,  //  56 W
-    88,  //  57 X
-    89,  //  58 Y
-    90,  //  59 Z
-    96,  //  60 keypad 0
-    97,  //  61 keypad 1
-    98,  //  62 keypad 2
-    99,  //  63 keypad 3
-    100, //  64 keypad 4
-    101, //  65 keypad 5
-    102, //  66 keypad 6
-    103, //  67 keypad 7
-    104, //  68 keypad 8
-    105, //  69 keypad 9
-    106, //  70 keypad Multiply
-    107, //  71 keypad Add
-    108, //  72 keypad Separator
-    109, //  73 keypad Subtract
-    110, //  74 keypad Decimal
-    111, //  75 keypad Divide
-    112, //  76 F1
-    113, //  77 F2
-    114, //  78 F3
-    115, //  79 F4
-    116, //  80 F5
-    117, //  81 F6
-    118, //  82 F7
-    119, //  83 F8
-    120, //  84 F9
-    121, //  85 F10
-    122, //  86 F11
-    123, //  87 F12
-    124, //  88 F13
-    125, //  89 F14
-    126, //  90 F15
-    127, //  91 F16
-    128, //  92 F17
-    129, //  93 F18
-    130, //  94 F19
-    131, //  95 F20
-    132, //  96 F21
-    133, //  97 F22
-    134, //  98 F23
-    135, //  99 F24
-    144, // 100 Num Lock
-    145, // 101 Scroll Lock
-};
+// The virtual key of each registrar key code, by key code. Built by the compiler, which also
+// refuses a key table that leaves a code out or gives one twice.
+constexpr std::array<int, TSysHotKey::KeyCodeCount> KeyCodeVirtualKeys = [] {
+    std::array<int, TSysHotKey::KeyCodeCount> virtualKeys{};
+    virtualKeys.fill(-1);
+    for (const TKey& key : Keys)
+        if (key.RegistrarKeyCode >= 0) {
+            int& virtualKey = virtualKeys.at(static_cast<std::size_t>(key.RegistrarKeyCode));
+            if (virtualKey != -1)
+                throw std::logic_error("a registrar key code given twice");
+            virtualKey = key.VirtualKey;
+        }
+    for (const int virtualKey : virtualKeys)
+        if (virtualKey == -1)
+            throw std::logic_error("a registrar key code without a key");
+    return virtualKeys;
+}();
 
 } // namespace
 

@@ -1,12 +1,8 @@
 #include "animatedtrayicon.h"
 
-#include <QFile>
+#include "virtualkeycodes.h"
 
-namespace {
-constexpr int VkShift = 0x10;
-constexpr int VkControl = 0x11;
-constexpr int VkMenu = 0x12; // Alt
-} // namespace
+#include <QFile>
 
 TAnimatedTrayIcon::TAnimatedTrayIcon(TMessageWindows& windows, TTrayService& tray,
                                      TKeyboard& keyboard, QObject* owner)
@@ -219,9 +215,9 @@ void TAnimatedTrayIcon::MouseUp(TMouseButton button) {
 
 TShiftState TAnimatedTrayIcon::KeyboardShift() {
     TShiftState shift;
-    shift.set(ssShift, FKeyboard.IsKeyDown(VkShift));
-    shift.set(ssAlt, FKeyboard.IsKeyDown(VkMenu));
-    shift.set(ssCtrl, FKeyboard.IsKeyDown(VkControl));
+    shift.set(ssShift, FKeyboard.IsKeyDown(VK_SHIFT));
+    shift.set(ssAlt, FKeyboard.IsKeyDown(VK_MENU));
+    shift.set(ssCtrl, FKeyboard.IsKeyDown(VK_CONTROL));
     return shift;
 }
 

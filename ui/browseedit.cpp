@@ -33,6 +33,8 @@ TBrowseButton::TBrowseButton(TBrowseEdit& edit) : QAbstractButton(&edit), FEdit(
     setObjectName("BrowseButton");
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(tr("Browse"));
+    setToolTip(tr("Browse"));
     connect(this, &QAbstractButton::clicked, &FEdit, &TBrowseEdit::Browse);
 }
 

@@ -1,9 +1,11 @@
 #include "entrylist.h"
 
+#include "shownnames.h"
 #include "storedtext.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -14,7 +16,11 @@ struct TColumnSpec {
     int Width;
 };
 constexpr TColumnSpec Columns[] = {
-    {"Description", 145}, {"Action", 100}, {"Target", 130}, {"Hotkey", 90}, {"Active", 50},
+    {QT_TRANSLATE_NOOP("TEntryList", "Description"), 145},
+    {QT_TRANSLATE_NOOP("TEntryList", "Action"), 100},
+    {QT_TRANSLATE_NOOP("TEntryList", "Target"), 130},
+    {QT_TRANSLATE_NOOP("TEntryList", "Hotkey"), 90},
+    {QT_TRANSLATE_NOOP("TEntryList", "Active"), 50},
 };
 
 // Rows keep the bytes of a field that is not UTF-8 beside its text, so that a save gives back
@@ -58,6 +64,21 @@ private:
     QTreeWidgetItem* FCurrent;
 };
 
+// Draws the rows' texts as the list shows them.
+class TShownNamesDelegate : public QStyledItemDelegate {
+public:
+    explicit TShownNamesDelegate(TEntryList& list) : QStyledItemDelegate(&list), FList(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = FList.ShownText(index.row(), TEntryList::TColumn(index.column()));
+    }
+
+private:
+    const TEntryList& FList;
+};
+
 } // namespace
 
 TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
@@ -65,10 +86,11 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(std::size(Columns));
     QStringList captions;
     for (const TColumnSpec& column : Columns)
-        captions << column.Caption;
+        captions << tr(column.Caption);
     setHeaderLabels(captions);
+    // The design's widths, or more where the desktop's font needs it for a caption.
     for (int column = 0; column < columnCount(); ++column)
-        setColumnWidth(column, Columns[column].Width);
+        setColumnWidth(column, std::max(Columns[column].Width, header()->sectionSizeHint(column)));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
@@ -79,6 +101,7 @@ TEntryList::TEntryList(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new TShownNamesDelegate(*this));
 }
 
 QTreeWidgetItem* TEntryList::AddRow(const THotKeyEntry& entry) {
@@ -119,6 +142,16 @@ std::vector<THotKeyEntry> TEntryList::Rows() const {
     return rows;
 }
 
+QString TEntryList::ShownText(int position, TColumn column) const {
+    const QTreeWidgetItem* row = Row(position);
+    const QString text = row->text(column);
+    const bool named =
+        column == colAction || column == colActive ||
+        (column == colTarget &&
+         row->text(colAction) == StoredText(ActionNames[int(THotKeyAction::haExitWindows)]));
+    return named ? ShownName(text) : text;
+}
+
 void TEntryList::SelectRow(QTreeWidgetItem* row) {
     setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -138,6 +171,13 @@ void TEntryList::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit Clicked();
+}
+
+void TEntryList::keyPressEvent(QKeyEvent* event) {
+    const QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        emit Highlighted();
 }
 
 bool TEntryList::InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const {

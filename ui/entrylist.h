@@ -30,6 +30,8 @@ public:
     int Position(QTreeWidgetItem* row) const { return indexOfTopLevelItem(row); }
     QTreeWidgetItem* Row(int position) const { return topLevelItem(position); }
     int RowCount() const { return topLevelItemCount(); }
+    // The text the row shows: stored action, option and active names in the user's language.
+    QString ShownText(int position, TColumn column) const;
     // Makes the row the only selected one and the keyboard's current row.
     void SelectRow(QTreeWidgetItem* row);
 
@@ -40,9 +42,12 @@ public:
 signals:
     // A click of the left mouse button anywhere in the list, also on empty space.
     void Clicked();
+    // The keyboard moved the highlight to another row.
+    void Highlighted();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool InOrder(const QTreeWidgetItem* first, const QTreeWidgetItem* second) const;

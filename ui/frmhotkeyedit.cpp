@@ -4,8 +4,10 @@
 #include "definitionfile.h"
 #include "desktopnotifications.h"
 #include "entrylist.h"
+#include "filedialog.h"
 #include "frmhotkeyerror.h"
 #include "programresources.h"
+#include "shownnames.h"
 #include "toolbarpictures.h"
 #include "trayiconsettings.h"
 
@@ -16,8 +18,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -25,9 +28,11 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -40,19 +45,44 @@ constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr int HelpContextEditor = 3;
 constexpr char HelpEditorWindow[] = "EditWnd";
 
-const QString Caption = "Win Quorvane v1.3";
-const QString EditCaption = "Edit hotkey";
-const QString AddCaption = "Add hotkey";
-constexpr int GroupHeight = 141;
+QString Caption() {
+    return QCoreApplication::translate("TfrmHotkeyEdit", "Win Quorvane v1.3");
+}
+QString EditCaption() {
+    return QCoreApplication::translate("TfrmHotkeyEdit", "Edit hotkey");
+}
+QString AddCaption() {
+    return QCoreApplication::translate("TfrmHotkeyEdit", "Add hotkey");
+}
+// The target label's caption for an action that has a target (0 to 2).
+QString TargetCaption(int action) {
+    switch (action) {
+    case int(THotKeyAction::haPlayMultimedia):
+        return QCoreApplication::translate("TfrmHotkeyEdit", "&Target:");
+    case int(THotKeyAction::haExitWindows):
+        return QCoreApplication::translate("TfrmHotkeyEdit", "Para&meters");
+    default:
+        return QCoreApplication::translate("TfrmHotkeyEdit", "Co&mmandline:");
+    }
+}
+const QKeySequence AddShortcut(Qt::CTRL | Qt::Key_N);
+const QKeySequence DeleteShortcut(Qt::Key_Delete);
+const QKeySequence ApplyShortcut(Qt::CTRL | Qt::Key_S);
+const QKeySequence CloseShortcut(Qt::Key_Escape);
+const QKeySequence HelpShortcut(Qt::Key_F1);
 constexpr int PanelBorder = 4;
 constexpr int ButtonSize = 50;
 constexpr int ButtonMargin = 2;
 constexpr int SeparatorWidth = 6;
 
 // Programs here have no extension: every file comes first and is the one shown.
-const QString OpenFileFilter =
-    "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
-    "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u";
+QString OpenFileFilter() {
+    //: Pairs of a name and its patterns, all parted by "|": translate the names only.
+    return QCoreApplication::translate(
+        "TfrmHotkeyEdit",
+        "All Files (*.*)|*.*|Program Files (*.exe;*.com)|*.exe;*.com|Batch Files (*.bat)|*.bat|"
+        "Multimedia Files|*.wav;*.mp3;*.mpg;*.avi;*.mid;*.m3u");
+}
 
 // "Name|patterns|..." as QFileDialog takes it. A name that already shows its patterns in
 // brackets gets them once, and "*.*" means every file, as it does where the filter comes from.
@@ -89,25 +119,21 @@ public:
     }
 };
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text, QPoint topLeft,
-              QWidget* buddy) {
+QLabel* Label(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setBuddy(buddy);
-    label->adjustSize();
-    label->move(topLeft);
     return label;
 }
 
-template <typename TControl> TControl* Control(QWidget* parent, const char* name, QRect geometry) {
+template <typename TControl> TControl* Control(QWidget* parent, const char* name) {
     auto* control = new TControl(parent);
     control->setObjectName(name);
-    control->setGeometry(geometry);
     return control;
 }
 
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* box = Control<QCheckBox>(parent, name, geometry);
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text) {
+    auto* box = Control<QCheckBox>(parent, name);
     box->setText(text);
     return box;
 }
@@ -124,7 +150,8 @@ QString Text(std::string_view text) {
 } // namespace
 
 TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
-    QMessageBox box(QMessageBox::Question, Caption, "Hotkey have changed. Save changes?",
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    TfrmHotkeyEdit::tr("Hotkey have changed. Save changes?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FOwner);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -137,31 +164,34 @@ TSaveAnswer TEditorMessageBoxes::AskSaveChanges() {
 }
 
 bool TEditorMessageBoxes::AskRestoreUnappliedEdits() {
-    QMessageBox box(QMessageBox::Question, Caption,
-                    "Unapplied changes from the last session were kept. Restore them?",
-                    QMessageBox::Yes | QMessageBox::No, FOwner);
+    QMessageBox box(
+        QMessageBox::Question, Caption(),
+        TfrmHotkeyEdit::tr("Unapplied changes from the last session were kept. Restore them?"),
+        QMessageBox::Yes | QMessageBox::No, FOwner);
     return box.exec() == QMessageBox::Yes;
 }
 
 void TEditorMessageBoxes::ReportSaveFailed(const std::string& fileName, const std::string& error) {
-    QMessageBox box(QMessageBox::Warning, Caption,
-                    "The hotkeys could not be saved to " + QString::fromStdString(fileName) +
-                        ".\n\n" + QString::fromStdString(error) +
-                        "\n\nYour changes are kept and not yet in use.",
+    QMessageBox box(QMessageBox::Warning, Caption(),
+                    TfrmHotkeyEdit::tr("The hotkeys could not be saved to %1.\n\n%2\n\nYour "
+                                       "changes are kept and not yet in use.")
+                        .arg(QString::fromStdString(fileName), QString::fromStdString(error)),
                     QMessageBox::Ok, FOwner);
     box.exec();
 }
 
 TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName) {
-    QMessageBox box(QMessageBox::Question, Caption,
-                    "The hotkeys in " + QString::fromStdString(fileName) +
-                        " were changed by another program.\n\nReload them and lose your "
-                        "unapplied changes, or keep your changes and save them over the file "
-                        "at the next Apply?",
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    TfrmHotkeyEdit::tr("The hotkeys in %1 were changed by another program.\n\n"
+                                       "Reload them and lose your unapplied changes, or keep "
+                                       "your changes and save them over the file at the next "
+                                       "Apply?")
+                        .arg(QString::fromStdString(fileName)),
                     QMessageBox::NoButton, FOwner);
-    QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+    QPushButton* reload =
+        box.addButton(TfrmHotkeyEdit::tr("&Reload"), QMessageBox::DestructiveRole);
     // The edits are kept unless the user clearly chooses otherwise.
-    box.setDefaultButton(box.addButton("&Keep Mine", QMessageBox::RejectRole));
+    box.setDefaultButton(box.addButton(TfrmHotkeyEdit::tr("&Keep Mine"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
 }
@@ -179,15 +209,9 @@ TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
       FFiles(services.Files), FHotKeys(services.HotKeys), FNotifications(services.Notifications),
       FRecovery(FDefinitionFile, services.Files) {
     setObjectName("frmHotkeyEdit");
-    setWindowTitle(Caption);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
+    setWindowTitle(Caption());
     CreateControls();
+    PlaceWindow();
 
     FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
     FHotKey.SetActive(true);
@@ -232,58 +256,90 @@ TfrmHotkeyEdit::~TfrmHotkeyEdit() {
 void TfrmHotkeyEdit::CreateControls() {
     auto* panel = new QWidget(this);
     panel->setObjectName("pnlTop");
-    panel->setGeometry(0, 0, ClientWidth, ClientHeight - GroupHeight);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(PanelBorder, PanelBorder, PanelBorder, PanelBorder);
+    panelLayout->setSpacing(0);
     CreateToolbar(panel);
+    panelLayout->addWidget(tbrEditor);
 
     lvwHotkeys = new TEntryList(panel);
     lvwHotkeys->setObjectName("lvwHotkeys");
-    const int listTop = tbrEditor->geometry().bottom() + 1;
-    lvwHotkeys->setGeometry(PanelBorder, listTop, ClientWidth - 2 * PanelBorder,
-                            panel->height() - PanelBorder - listTop);
+    lvwHotkeys->setAccessibleName(tr("Hotkeys"));
     lvwHotkeys->setContextMenuPolicy(Qt::CustomContextMenu);
+    panelLayout->addWidget(lvwHotkeys, 1);
 
     CreateGroup();
 
-    opdOpenFile = new QFileDialog(this, "Select Program to Run");
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    windowLayout->addWidget(panel, 1);
+    windowLayout->addWidget(grpHotkey);
+
+    opdOpenFile = new TFileDialog(this, tr("Select Program to Run"));
     opdOpenFile->setObjectName("opdOpenFile");
     opdOpenFile->setFileMode(QFileDialog::ExistingFile);
     opdOpenFile->setAcceptMode(QFileDialog::AcceptOpen);
-    opdOpenFile->setNameFilters(NameFilters(OpenFileFilter));
+    opdOpenFile->setNameFilters(NameFilters(OpenFileFilter()));
     be1->SetDialog(opdOpenFile);
     edtCommandLine->SetDialog(opdOpenFile);
 
-    QWidget* order[] = {lvwHotkeys,    edtDescription, cboActions, cboParams, chkCtrl,     chkAlt,
-                        chkShift,      chkWin,         cboHotkey,  chkActive, chkShowIcon, be1,
-                        edtCommandLine};
+    // The visual order: the button bar, the list, then the group row by row, left to right.
+    QWidget* order[] = {tbrEditor->findChild<QToolButton*>("ToolbarButton976"),
+                        lvwHotkeys,
+                        edtDescription,
+                        cboActions,
+                        cboParams,
+                        be1,
+                        edtCommandLine,
+                        chkShift,
+                        chkCtrl,
+                        chkAlt,
+                        chkWin,
+                        cboHotkey,
+                        chkActive,
+                        chkShowIcon};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    CreateShortcuts();
 }
 
 void TfrmHotkeyEdit::CreateToolbar(QWidget* panel) {
-    tbrEditor = new QToolBar("Quorvane", panel);
+    tbrEditor = new QToolBar(tr("Quorvane"), panel);
     tbrEditor->setObjectName("tbrEditor");
     tbrEditor->setMovable(false);
     tbrEditor->setFloatable(false);
     auto* metrics = new TButtonBarMetrics;
     metrics->setParent(tbrEditor);
     tbrEditor->setStyle(metrics);
-    tbrEditor->setGeometry(PanelBorder, PanelBorder, ClientWidth - 2 * PanelBorder,
-                           ButtonSize + 2 * ButtonMargin);
+    tbrEditor->setFixedHeight(ButtonSize + 2 * ButtonMargin);
     tbrEditor->setIconSize(QSize(ToolbarPictureSize, ToolbarPictureSize));
 
     struct TButtonSpec {
         const char* Name;
         TToolbarPicture Picture;
         void (TfrmHotkeyEdit::*Click)();
+        QString Hint;
+        QKeySequence Shortcut;
     };
     const TButtonSpec buttons[] = {
-        {"ToolbarButton971", TToolbarPicture::Add, &TfrmHotkeyEdit::ToolbarButton971Click},
-        {"ToolbarButton972", TToolbarPicture::Delete, &TfrmHotkeyEdit::ToolbarButton972Click},
-        {"btnApply", TToolbarPicture::Apply, &TfrmHotkeyEdit::btnApplyClick},
-        {"ToolbarButton974", TToolbarPicture::Close, &TfrmHotkeyEdit::ToolbarButton974Click},
-        {"ToolbarButton973", TToolbarPicture::BrowserPath, &TfrmHotkeyEdit::ToolbarButton973Click},
-        {"ToolbarButton976", TToolbarPicture::Help, &TfrmHotkeyEdit::ToolbarButton976Click},
+        {"ToolbarButton971", TToolbarPicture::Add, &TfrmHotkeyEdit::ToolbarButton971Click,
+         tr("Add hotkey"), AddShortcut},
+        {"ToolbarButton972", TToolbarPicture::Delete, &TfrmHotkeyEdit::ToolbarButton972Click,
+         tr("Delete hotkey"), DeleteShortcut},
+        {"btnApply", TToolbarPicture::Apply, &TfrmHotkeyEdit::btnApplyClick, tr("Apply"),
+         ApplyShortcut},
+        {"ToolbarButton974", TToolbarPicture::Close, &TfrmHotkeyEdit::ToolbarButton974Click,
+         tr("Close"), CloseShortcut},
+        {"ToolbarButton973",
+         TToolbarPicture::BrowserPath,
+         &TfrmHotkeyEdit::ToolbarButton973Click,
+         tr("Web site"),
+         {}},
+        {"ToolbarButton976", TToolbarPicture::Help, &TfrmHotkeyEdit::ToolbarButton976Click,
+         tr("Help"), HelpShortcut},
     };
+    QToolButton* previous = nullptr;
     for (const TButtonSpec& item : buttons) {
         if (item.Picture != TToolbarPicture::Add)
             tbrEditor->widgetForAction(tbrEditor->addSeparator())->setStyle(metrics);
@@ -293,8 +349,16 @@ void TfrmHotkeyEdit::CreateToolbar(QWidget* panel) {
         button->setIconSize(tbrEditor->iconSize());
         button->setFixedSize(ButtonSize, ButtonSize);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(item.Hint);
+        button->setToolTip(
+            item.Shortcut.isEmpty()
+                ? item.Hint
+                : tr("%1 (%2)").arg(item.Hint, item.Shortcut.toString(QKeySequence::NativeText)));
         tbrEditor->addWidget(button);
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
         connect(button, &QToolButton::clicked, this, item.Click);
         if (item.Click == &TfrmHotkeyEdit::btnApplyClick)
             btnApply = button;
@@ -303,42 +367,99 @@ void TfrmHotkeyEdit::CreateToolbar(QWidget* panel) {
 }
 
 void TfrmHotkeyEdit::CreateGroup() {
-    grpHotkey = new QGroupBox(EditCaption, this);
+    grpHotkey = new QGroupBox(EditCaption(), this);
     grpHotkey->setObjectName("grpHotkey");
-    grpHotkey->setGeometry(0, ClientHeight - GroupHeight, ClientWidth, GroupHeight);
     QWidget* g = grpHotkey;
+    auto* grid = new QGridLayout(grpHotkey);
+    grid->setColumnStretch(1, 1);
 
-    edtDescription = Control<QLineEdit>(g, "edtDescription", {84, 16, 437, 21});
-    Label(g, "lblDescription", "&Description:", {12, 20}, edtDescription);
+    edtDescription = Control<QLineEdit>(g, "edtDescription");
+    grid->addWidget(Label(g, "lblDescription", tr("&Description:"), edtDescription), 0, 0);
+    grid->addWidget(edtDescription, 0, 1);
 
-    cboActions = Control<QComboBox>(g, "cboActions", {84, 43, 437, 21});
+    cboActions = Control<QComboBox>(g, "cboActions");
     for (std::string_view name : ActionNames)
-        cboActions->addItem(Text(name));
-    Label(g, "lblAction", "A&ction:", {12, 47}, cboActions);
+        cboActions->addItem(ShownName(Text(name)), Text(name));
+    grid->addWidget(Label(g, "lblAction", tr("A&ction:"), cboActions), 1, 0);
+    grid->addWidget(cboActions, 1, 1);
 
-    cboParams = Control<QComboBox>(g, "cboParams", {84, 69, 437, 21});
+    // The three target controls share one place; at most one of them shows.
+    cboParams = Control<QComboBox>(g, "cboParams");
     for (const TExitWindowsOption& option : ExitWindowsOptions)
-        cboParams->addItem(Text(option.Name));
+        cboParams->addItem(ShownName(Text(option.Name)), Text(option.Name));
     cboParams->setCurrentIndex(0);
-    be1 = Control<TBrowseEdit>(g, "be1", {84, 69, 437, 21});
-    edtCommandLine = Control<TBrowseEdit>(g, "edtCommandLine", {84, 69, 437, 21});
-    lblCommandLine = Label(g, "lblCommandLine", "Co&mmandline:", {12, 73}, edtCommandLine);
+    be1 = Control<TBrowseEdit>(g, "be1");
+    edtCommandLine = Control<TBrowseEdit>(g, "edtCommandLine");
+    lblCommandLine = Label(g, "lblCommandLine", TargetCaption(0), edtCommandLine);
+    // Wide enough for the longest of its captions, so switching actions moves nothing.
+    int captionWidth = 0;
+    for (int action = 0; action <= int(THotKeyAction::haExitWindows); ++action)
+        captionWidth = std::max(captionWidth, lblCommandLine->fontMetrics().horizontalAdvance(
+                                                  QString(TargetCaption(action)).remove('&')));
+    lblCommandLine->setMinimumWidth(captionWidth);
+    grid->addWidget(lblCommandLine, 2, 0);
+    for (QWidget* target : std::initializer_list<QWidget*>{cboParams, be1, edtCommandLine})
+        grid->addWidget(target, 2, 1);
+    grid->setRowMinimumHeight(2, std::max({cboParams->sizeHint().height(), be1->sizeHint().height(),
+                                           lblCommandLine->sizeHint().height()}));
 
-    chkShift = CheckBox(g, "chkShift", "Shift", {85, 98, 41, 17});
-    chkCtrl = CheckBox(g, "chkCtrl", "Ctrl", {132, 98, 41, 17});
-    chkAlt = CheckBox(g, "chkAlt", "Alt", {180, 98, 41, 17});
-    chkWin = CheckBox(g, "chkWin", "Win", {220, 98, 41, 17});
-    lblHotkey = Label(g, "lblHotkey", "&Hotkey:", {12, 100}, chkCtrl);
+    // The boxes read Shift, Ctrl, Alt, Win, as the hot key text does not; the tab order follows
+    // what the eye sees.
+    chkShift = CheckBox(g, "chkShift", tr("Shift"));
+    chkCtrl = CheckBox(g, "chkCtrl", tr("Ctrl"));
+    chkAlt = CheckBox(g, "chkAlt", tr("Alt"));
+    chkWin = CheckBox(g, "chkWin", tr("Win"));
+    lblHotkey = Label(g, "lblHotkey", tr("&Hotkey:"), chkCtrl);
     lblHotkey->installEventFilter(this);
-    cboHotkey = Control<QComboBox>(g, "cboHotkey", {276, 96, 117, 21});
+    cboHotkey = Control<QComboBox>(g, "cboHotkey");
     for (const TKeyName& key : KeyNames)
         cboHotkey->addItem(Text(key.Name));
     cboHotkey->setCurrentIndex(-1);
-    chkActive = CheckBox(g, "chkActive", "H&otkey is active", {420, 98, 97, 17});
+    cboHotkey->setAccessibleName(tr("Key"));
+    chkActive = CheckBox(g, "chkActive", tr("H&otkey is active"));
+    auto* hotkeyRow = new QHBoxLayout;
+    for (QWidget* control : std::initializer_list<QWidget*>{chkShift, chkCtrl, chkAlt, chkWin})
+        hotkeyRow->addWidget(control);
+    hotkeyRow->addWidget(cboHotkey, 1);
+    hotkeyRow->addStretch(1);
+    hotkeyRow->addWidget(chkActive);
+    grid->addWidget(lblHotkey, 3, 0);
+    grid->addLayout(hotkeyRow, 3, 1);
 
-    chkShowIcon = CheckBox(g, "chkShowIcon", "Show icon on Windows &taskbar", {12, 120, 237, 17});
+    chkShowIcon = CheckBox(g, "chkShowIcon", tr("Show icon on Windows &taskbar"));
     chkShowIcon->setChecked(true);
-    lblDesktopHotkey = Control<QLabel>(g, "lblDesktopHotkey", {260, 120, 261, 17});
+    lblDesktopHotkey = Control<QLabel>(g, "lblDesktopHotkey");
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(chkShowIcon);
+    lastRow->addWidget(lblDesktopHotkey, 1);
+    grid->addLayout(lastRow, 4, 0, 1, 2);
+}
+
+void TfrmHotkeyEdit::CreateShortcuts() {
+    auto shortcut = [this](const QKeySequence& keys, QWidget* scope, auto action) {
+        auto* made = new QShortcut(keys, scope);
+        made->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(made, &QShortcut::activated, this, action);
+    };
+    shortcut(AddShortcut, this, [this] {
+        ToolbarButton971Click();
+        edtDescription->setFocus(Qt::ShortcutFocusReason);
+    });
+    shortcut(DeleteShortcut, lvwHotkeys, &TfrmHotkeyEdit::ToolbarButton972Click);
+    shortcut(ApplyShortcut, this, [this] {
+        if (btnApply->isEnabled())
+            btnApplyClick();
+    });
+    shortcut(CloseShortcut, this, &TfrmHotkeyEdit::ToolbarButton974Click);
+    // The entry shown follows the highlighted row, by mouse (Clicked) or keyboard.
+    connect(lvwHotkeys, &TEntryList::Highlighted, this, &TfrmHotkeyEdit::lvwHotkeysClick);
+}
+
+void TfrmHotkeyEdit::PlaceWindow() {
+    // The design's size where the text fits in it, more where the text needs it.
+    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmHotkeyEdit::ConnectHandlers() {
@@ -423,8 +544,9 @@ void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHo
         body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
     }
     if (FNotifications)
-        FNotifications->Notify(refused.size() == 1 ? "A hot key could not be registered"
-                                                   : "Hot keys could not be registered",
+        FNotifications->Notify((refused.size() == 1 ? tr("A hot key could not be registered")
+                                                    : tr("Hot keys could not be registered"))
+                                   .toStdString(),
                                body);
 }
 
@@ -488,7 +610,7 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
     const QList<QTreeWidgetItem*> selected = lvwHotkeys->selectedItems();
     if (!selected.isEmpty()) {
         FCurrent = selected.front();
-        grpHotkey->setTitle(EditCaption);
+        grpHotkey->setTitle(EditCaption());
         ShowEntry();
     } else if (FCurrent) {
         lvwHotkeys->SelectRow(FCurrent);
@@ -498,8 +620,8 @@ void TfrmHotkeyEdit::lvwHotkeysClick() {
 void TfrmHotkeyEdit::ShowEntry() {
     FLoading = true;
     edtDescription->setText(FCurrent->text(TEntryList::colDescription));
-    cboActions->setCurrentIndex(
-        cboActions->findText(FCurrent->text(TEntryList::colAction), Qt::MatchFixedString));
+    cboActions->setCurrentIndex(cboActions->findData(FCurrent->text(TEntryList::colAction),
+                                                     Qt::UserRole, Qt::MatchFixedString));
     const QString target = FCurrent->text(TEntryList::colTarget);
     switch (cboActions->currentIndex()) {
     case int(THotKeyAction::haExecuteProgram):
@@ -509,7 +631,7 @@ void TfrmHotkeyEdit::ShowEntry() {
         be1->setText(target);
         break;
     case int(THotKeyAction::haExitWindows):
-        cboParams->setCurrentIndex(cboParams->findText(target, Qt::MatchFixedString));
+        cboParams->setCurrentIndex(cboParams->findData(target, Qt::UserRole, Qt::MatchFixedString));
         break;
     default:
         // The hidden target controls keep what they showed last.
@@ -530,21 +652,18 @@ void TfrmHotkeyEdit::UpdateTargetControls() {
     lblCommandLine->setVisible(action <= int(THotKeyAction::haExitWindows));
     switch (action) {
     case int(THotKeyAction::haExecuteProgram):
-        lblCommandLine->setText("Co&mmandline:");
         lblCommandLine->setBuddy(edtCommandLine);
         break;
     case int(THotKeyAction::haPlayMultimedia):
-        lblCommandLine->setText("&Target:");
         lblCommandLine->setBuddy(be1);
         break;
     case int(THotKeyAction::haExitWindows):
-        lblCommandLine->setText("Para&meters");
         lblCommandLine->setBuddy(cboParams);
         break;
     default:
-        break;
+        return;
     }
-    lblCommandLine->adjustSize();
+    lblCommandLine->setText(TargetCaption(action));
 }
 
 void TfrmHotkeyEdit::ComposeHotKey() {
@@ -641,7 +760,7 @@ void TfrmHotkeyEdit::chkActiveClick(bool checked) {
 void TfrmHotkeyEdit::cboActionsClick(int index) {
     if (!FCurrent)
         return;
-    const QString action = cboActions->itemText(index);
+    const QString action = cboActions->itemData(index).toString();
     if (FCurrent->text(TEntryList::colAction) == action)
         return;
     lvwHotkeys->SetField(FCurrent, TEntryList::colAction, action);
@@ -655,7 +774,7 @@ void TfrmHotkeyEdit::cboActionsClick(int index) {
         target = be1->text();
         break;
     case int(THotKeyAction::haExitWindows):
-        target = cboParams->currentText();
+        target = cboParams->currentData().toString();
         break;
     default:
         break;
@@ -668,7 +787,7 @@ void TfrmHotkeyEdit::cboActionsClick(int index) {
 void TfrmHotkeyEdit::cboParamsClick(int index) {
     if (!FCurrent)
         return;
-    const QString option = cboParams->itemText(index);
+    const QString option = cboParams->itemData(index).toString();
     if (FCurrent->text(TEntryList::colTarget) == option)
         return;
     lvwHotkeys->SetField(FCurrent, TEntryList::colTarget, option);
@@ -681,7 +800,7 @@ void TfrmHotkeyEdit::chkCtrlClick() {
 
 void TfrmHotkeyEdit::ToolbarButton971Click() {
     FCurrent = lvwHotkeys->AddRow(FreshEntry());
-    grpHotkey->setTitle(AddCaption);
+    grpHotkey->setTitle(AddCaption());
     ShowEntry();
     lvwHotkeys->SelectRow(FCurrent);
     SetChanged(true);

@@ -158,6 +158,9 @@ private:
     void CreateControls();
     void CreateToolbar(QWidget* panel);
     void CreateGroup();
+    // Ctrl+N, Delete in the list, Ctrl+S and Esc; the shown entry follows the highlight.
+    void CreateShortcuts();
+    void PlaceWindow();
     void ConnectHandlers();
 
     // Reads the definition file into the editor's list, with the steps before and after.

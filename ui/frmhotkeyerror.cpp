@@ -1,38 +1,67 @@
 #include "frmhotkeyerror.h"
 
 #include "commandexecution.h"
+#include "filedialog.h"
+#include "readablecolor.h"
+#include "windowplacement.h"
 
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-const QString ConflictCaption = "Hotkey combination error";
-const QString BrowserPathCaption = "Preview";
+QString ConflictCaption() {
+    return TfrmHotkeyError::tr("Hotkey combination error");
+}
+QString BrowserPathCaption() {
+    return TfrmHotkeyError::tr("Preview");
+}
 // Linux programs carry no extension, so every file is offered first.
-const QString ProgramFilesFilter = "Program Files (*.exe *.com)";
-const QString AllFilesFilter = "All Files (*)";
+QString ProgramFilesFilter() {
+    return TfrmHotkeyError::tr("Program Files (*.exe *.com)");
+}
+QString AllFilesFilter() {
+    return TfrmHotkeyError::tr("All Files (*)");
+}
+// Past this many characters a word may break anywhere, so a long name wraps too.
+constexpr int LongestWord = 24;
+// Wider than this, in average characters, the entry's name wraps.
+constexpr int WidestEntry = 60;
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text, QPoint topLeft) {
+QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->adjustSize();
-    label->move(topLeft);
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
     return button;
+}
+
+// Zero-width spaces inside overlong words: the label wraps at words only.
+QString Wrappable(const QString& text) {
+    QString wrappable;
+    int word = 0;
+    for (const QChar c : text) {
+        word = c.isSpace() ? 0 : word + 1;
+        if (word > LongestWord) {
+            wrappable += QChar(0x200B);
+            word = 1;
+        }
+        wrappable += c;
+    }
+    return wrappable;
 }
 
 // An open folder: what the browse button opens.
@@ -57,53 +86,77 @@ TfrmHotkeyError::TfrmHotkeyError(TCommandExecution& execution, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FExecution(execution) {
     setObjectName("frmHotkeyError");
-    setWindowTitle(ConflictCaption);
+    setWindowTitle(ConflictCaption());
     setModal(true);
-    setFixedSize(348, 99);
-    move(179, 179);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    setFont(font);
 
-    auto* lblHotkeyUsed = Label(this, "lblHotkeyUsed", "This hotkey combination is in use by ", {});
-    lblHotkeyUsed->setGeometry(12, 8, 173, 13);
-    lblEntry = Label(this, "lblEntry", {}, {188, 8});
-    QPalette red = lblEntry->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    lblEntry->setPalette(red);
+    auto* lblHotkeyUsed = Label(this, "lblHotkeyUsed", tr("This hotkey combination is in use by "));
+    lblEntry = Label(this, "lblEntry", {});
+    lblEntry->setPalette(ReadablePalette(lblEntry->palette(), QColor(255, 0, 0)));
     QFont bold = lblEntry->font();
     bold.setBold(true);
     lblEntry->setFont(bold);
-    lblDescription = Label(this, "lblDescription", {}, {});
-    lblDescription->setGeometry(12, 32, 333, 29);
+    lblDescription = Label(this, "lblDescription", {});
     lblDescription->setWordWrap(true);
 
-    btnOk = Button(this, "btnOk", "Continue", {90, 64, 75, 25});
+    btnOk = Button(this, "btnOk", tr("Continue"));
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    auto* btnCancel = Button(this, "btnCancel", "Reset", {186, 64, 75, 25});
+    auto* btnCancel = Button(this, "btnCancel", tr("Reset"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto* used = new QHBoxLayout;
+    used->setSpacing(0);
+    used->addWidget(lblHotkeyUsed, 0, Qt::AlignTop);
+    used->addWidget(lblEntry, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+    auto* conflict = new QVBoxLayout;
+    conflict->addLayout(used);
+    conflict->addWidget(lblDescription, 1);
+    conflict->addLayout(buttons);
+
+    // The panel shares the conflict controls' place and covers them; their buttons stay in
+    // force under it.
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(8, 8, 337, 89);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setAutoFillBackground(true); // it covers the conflict controls
+    Panel1->setAutoFillBackground(true);
     Panel1->hide();
-    Label(Panel1, "Label1", "Path to Internet Browser:", {16, 8});
+    auto* Label1 = Label(Panel1, "Label1", tr("Path to Internet Browser:"));
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(16, 29, 281, 21);
-    auto* BitBtn1 = Button(Panel1, "BitBtn1", {}, {304, 29, 25, 21});
+    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 40);
+    Label1->setBuddy(Edit1);
+    auto* BitBtn1 = Button(Panel1, "BitBtn1", {});
     BitBtn1->setIcon(FolderPicture());
     BitBtn1->setIconSize({16, 16});
+    BitBtn1->setAccessibleName(tr("Browse"));
+    BitBtn1->setToolTip(tr("Browse"));
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmHotkeyError::BitBtn1Click);
-    auto* Button1 = Button(Panel1, "Button1", "&Save", {16, 56, 75, 25});
+    auto* Button1 = Button(Panel1, "Button1", tr("&Save"));
     connect(Button1, &QPushButton::clicked, this, &TfrmHotkeyError::Button1Click);
-    auto* Button2 = Button(Panel1, "Button2", "&Cancel", {104, 56, 75, 25});
+    auto* Button2 = Button(Panel1, "Button2", tr("&Cancel"));
     connect(Button2, &QPushButton::clicked, this, &TfrmHotkeyError::Button2Click);
+    auto* panelGrid = new QGridLayout(Panel1);
+    panelGrid->addWidget(Label1, 0, 0, 1, 2);
+    panelGrid->addWidget(Edit1, 1, 0);
+    panelGrid->addWidget(BitBtn1, 1, 1);
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addWidget(Button1);
+    panelButtons->addWidget(Button2);
+    panelButtons->addStretch(1);
+    panelGrid->addLayout(panelButtons, 2, 0, 1, 2);
+    panelGrid->setColumnStretch(0, 1);
 
-    opnPath = new QFileDialog(this);
+    auto* form = new QGridLayout(this);
+    form->addLayout(conflict, 0, 0);
+    form->addWidget(Panel1, 0, 0);
+    lblEntry->setMaximumWidth(fontMetrics().averageCharWidth() * WidestEntry);
+
+    opnPath = new TFileDialog(this);
     opnPath->setObjectName("opnPath");
     opnPath->setAcceptMode(QFileDialog::AcceptOpen);
     opnPath->setFileMode(QFileDialog::ExistingFile);
@@ -112,9 +165,17 @@ TfrmHotkeyError::TfrmHotkeyError(TCommandExecution& execution, QWidget* parent)
 }
 
 bool TfrmHotkeyError::ShowConflict(const QString& entry, const QString& message) {
-    lblEntry->setText(entry);
-    lblEntry->adjustSize();
+    // A name that fits a line stays on one; a longer one wraps at the widest the dialog takes,
+    // with the height it needs there (a dialog does not ask its labels' height for a width).
+    const int widest = fontMetrics().averageCharWidth() * WidestEntry;
+    const bool wraps = lblEntry->fontMetrics().horizontalAdvance(entry) > widest;
+    lblEntry->setWordWrap(wraps);
+    lblEntry->setText(wraps ? Wrappable(entry) : entry);
+    lblEntry->setAccessibleName(entry);
+    lblEntry->setMinimumWidth(wraps ? widest : 0);
+    lblEntry->setMinimumHeight(wraps ? lblEntry->heightForWidth(widest) : 0);
     lblDescription->setText(message);
+    adjustSize();
     btnOk->setFocus();
     return exec() == QDialog::Accepted;
 }
@@ -122,10 +183,16 @@ bool TfrmHotkeyError::ShowConflict(const QString& entry, const QString& message)
 void TfrmHotkeyError::ShowBrowserPath() {
     // The saved path may have been read again since the last display.
     Edit1->setText(QString::fromStdString(FExecution.BrowserPath()));
-    setWindowTitle(BrowserPathCaption);
+    setWindowTitle(BrowserPathCaption());
     Panel1->show();
+    adjustSize();
     Edit1->setFocus();
     exec();
+}
+
+void TfrmHotkeyError::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOverOwner(*this, parentWidget());
 }
 
 void TfrmHotkeyError::done(int result) {
@@ -141,12 +208,12 @@ void TfrmHotkeyError::FormCreate() {
 void TfrmHotkeyError::FormClose() {
     Panel1->hide();
     Edit1->setText(QString::fromStdString(FExecution.BrowserPath()));
-    setWindowTitle(ConflictCaption);
+    setWindowTitle(ConflictCaption());
 }
 
 void TfrmHotkeyError::BitBtn1Click() {
-    opnPath->setNameFilters({ProgramFilesFilter, AllFilesFilter});
-    opnPath->selectNameFilter(AllFilesFilter);
+    opnPath->setNameFilters({ProgramFilesFilter(), AllFilesFilter()});
+    opnPath->selectNameFilter(AllFilesFilter());
     opnPath->selectFile({});
     if (opnPath->exec() != QDialog::Accepted)
         return;

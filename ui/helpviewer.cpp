@@ -1,6 +1,9 @@
 #include "helpviewer.h"
 
 #include "definitionfile.h"
+#include "windowplacement.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +15,6 @@
 namespace {
 
 const QString MainWindowName = QStringLiteral("main");
-const QString HelpTitle = QStringLiteral("Quorvane Help");
 const QString InstalledHelp = QStringLiteral("quorvane/quorvane.html");
 
 struct THelpRequest {
@@ -33,9 +35,9 @@ QString BesideProgram(const QString& path) {
 }
 
 QString Unreadable(const QString& file, const QString& reason) {
-    return QStringLiteral("<h2>No help available</h2><p>The help file <b>%1</b> cannot be "
-                          "opened: %2.</p><p>Reinstall Quorvane, or put quorvane.html beside "
-                          "the program.</p>")
+    return THelpViewer::tr("<h2>No help available</h2><p>The help file <b>%1</b> cannot be "
+                           "opened: %2.</p><p>Reinstall Quorvane, or put quorvane.html beside "
+                           "the program.</p>")
         .arg(file.toHtmlEscaped(), reason.toHtmlEscaped());
 }
 
@@ -75,10 +77,13 @@ bool THelpViewer::WinHelp(const QString& helpFile, unsigned command, unsigned lo
             address.setFragment(QStringLiteral("context-%1").arg(data));
         viewer->setSource(address);
     }
-    // A new window comes up in front by itself; one already open may be behind others.
+    // A new window comes up in front by itself, over the window help was asked from; one
+    // already open stays where the user put it, but may be behind others.
     if (viewer->isVisible()) {
         viewer->raise();
         viewer->activateWindow();
+    } else {
+        CentreOverOwner(*viewer, QApplication::activeWindow());
     }
     viewer->show();
     return true;
@@ -89,7 +94,7 @@ QTextBrowser* THelpViewer::Window(const QString& name) {
     if (!window) {
         window = std::make_unique<QTextBrowser>();
         window->setObjectName(name);
-        window->setWindowTitle(name == MainWindowName ? HelpTitle : name);
+        window->setWindowTitle(THelpViewer::tr("Quorvane Help"));
         window->setOpenExternalLinks(true);
         window->resize(640, 560);
     }

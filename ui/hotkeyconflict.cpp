@@ -9,15 +9,10 @@
 
 namespace {
 
-constexpr std::string_view ConflictMessage =
-    "If you continue the hotkey combination for '%s' will not work.";
-
 std::string MessageNaming(const std::string& description) {
-    const std::size_t at = ConflictMessage.find("%s");
-    std::string message(ConflictMessage.substr(0, at));
-    message += description;
-    message += ConflictMessage.substr(at + 2);
-    return message;
+    return TfrmHotkeyError::tr("If you continue the hotkey combination for '%1' will not work.")
+        .arg(StoredText(description))
+        .toStdString();
 }
 
 } // namespace
@@ -30,9 +25,10 @@ bool THotKeyConflictDialogs::ConfirmConflict(const std::string& entry, const std
 }
 
 void THotKeyConflictDialogs::ReportRefused() {
-    QMessageBox box(QMessageBox::Information, "Hotkey combination error",
-                    "This hotkey combination is in use by another application.", QMessageBox::Ok,
-                    FOwner);
+    QMessageBox box(
+        QMessageBox::Information, TfrmHotkeyError::tr("Hotkey combination error"),
+        TfrmHotkeyError::tr("This hotkey combination is in use by another application."),
+        QMessageBox::Ok, FOwner);
     box.exec();
 }
 

@@ -1,6 +1,9 @@
 #include "lbllink.h"
 
 #include "programlauncher.h"
+#include "readablecolor.h"
+
+#include <QApplication>
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -17,9 +20,9 @@ const QString MailScheme = QStringLiteral("mailto:");
 
 TlblLink::TlblLink(TProgramLauncher& launcher, QWidget* parent)
     : QLabel(parent), FLauncher(launcher) {
-    SetFontColor(Qt::blue);
+    SetFontColor(QPalette::Link);
     QFont underlined = font();
-    underlined.setPointSize(10);
+    underlined.setPointSizeF(underlined.pointSizeF() * 10 / 8);
     underlined.setUnderline(true);
     setFont(underlined);
     setText(DefaultAddress);
@@ -49,11 +52,11 @@ QString TlblLink::Address() const {
 
 void TlblLink::enterEvent(QEnterEvent* event) {
     QLabel::enterEvent(event);
-    SetFontColor(Qt::red);
+    SetFontColor(QPalette::LinkVisited);
 }
 
 void TlblLink::leaveEvent(QEvent* event) {
-    SetFontColor(Qt::blue);
+    SetFontColor(QPalette::Link);
     QLabel::leaveEvent(event);
 }
 
@@ -78,8 +81,7 @@ void TlblLink::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TlblLink::SetFontColor(const QColor& color) {
-    QPalette colored = palette();
-    colored.setColor(QPalette::WindowText, color);
-    setPalette(colored);
+// The application's link colours, kept readable on whatever the label stands on.
+void TlblLink::SetFontColor(QPalette::ColorRole role) {
+    setPalette(ReadablePalette(palette(), QApplication::palette().color(role)));
 }

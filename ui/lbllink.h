@@ -29,7 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void SetFontColor(const QColor& color);
+    void SetFontColor(QPalette::ColorRole role);
 
     TProgramLauncher& FLauncher;
     TJenis FLink = TJenis::http;

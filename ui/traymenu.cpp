@@ -4,19 +4,41 @@
 
 #include <QAction>
 
+namespace {
+
+QString TranslatedCaption(std::string_view english) {
+    if (english == EditItemCaption)
+        return TTrayMenu::tr("&Edit quorvane...");
+    if (english == AboutItemCaption)
+        return TTrayMenu::tr("&About...");
+    return TTrayMenu::tr("Quorvane &Help");
+}
+
+// The activation pass's caption with its fixed start in the user's language; the hot key hint
+// after it stays as it is.
+QString MenuCaption(const std::string& caption, std::string_view english) {
+    const QString text = StoredText(caption);
+    const QString start = StoredText(english);
+    if (!text.startsWith(start))
+        return text;
+    return TranslatedCaption(english) + text.mid(start.size());
+}
+
+} // namespace
+
 TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     setObjectName("ppmTrayMenu");
-    mnuHelp = AddItem("mnuHelp", HelpItemCaption);
-    mnuAbout = AddItem("mnuAbout", AboutItemCaption);
+    mnuHelp = AddItem("mnuHelp", TranslatedCaption(HelpItemCaption));
+    mnuAbout = AddItem("mnuAbout", TranslatedCaption(AboutItemCaption));
     AddSeparator("mnuSeparator0");
-    mnuEdit = AddItem("mnuEdit", EditItemCaption);
+    mnuEdit = AddItem("mnuEdit", TranslatedCaption(EditItemCaption));
     setDefaultAction(mnuEdit);
     mnuSeparator1 = AddSeparator("mnuSeparator1");
-    mnuHotKeys = addMenu("Quor&vane");
+    mnuHotKeys = addMenu(tr("Quor&vane"));
     mnuHotKeys->setObjectName("mnuHotKeys");
     mnuHotKeys->menuAction()->setObjectName("mnuHotKeys");
     AddSeparator("mnuSeparator2");
-    QAction* mnuExit = AddItem("mnuExit", "E&xit");
+    QAction* mnuExit = AddItem("mnuExit", tr("E&xit"));
 
     connect(mnuHelp, &QAction::triggered, this, &TTrayMenu::HelpClicked);
     connect(mnuAbout, &QAction::triggered, this, &TTrayMenu::AboutClicked);
@@ -29,8 +51,8 @@ TTrayMenu::TTrayMenu(QWidget* parent) : QMenu(parent) {
     SetHotKeyItemsVisible(false);
 }
 
-QAction* TTrayMenu::AddItem(const char* name, std::string_view caption) {
-    QAction* item = addAction(StoredText(caption));
+QAction* TTrayMenu::AddItem(const char* name, const QString& caption) {
+    QAction* item = addAction(caption);
     item->setObjectName(name);
     return item;
 }
@@ -42,15 +64,15 @@ QAction* TTrayMenu::AddSeparator(const char* name) {
 }
 
 void TTrayMenu::SetEditCaption(const std::string& caption) {
-    mnuEdit->setText(StoredText(caption));
+    mnuEdit->setText(MenuCaption(caption, EditItemCaption));
 }
 
 void TTrayMenu::SetAboutCaption(const std::string& caption) {
-    mnuAbout->setText(StoredText(caption));
+    mnuAbout->setText(MenuCaption(caption, AboutItemCaption));
 }
 
 void TTrayMenu::SetHelpCaption(const std::string& caption) {
-    mnuHelp->setText(StoredText(caption));
+    mnuHelp->setText(MenuCaption(caption, HelpItemCaption));
 }
 
 void TTrayMenu::ClearHotKeyItems() {

@@ -41,7 +41,7 @@ private:
     // Each added menu action costs time in proportion to the actions already there, so the
     // items are made only when the submenu opens, not by every activation pass.
     void MakeHotKeyItems();
-    QAction* AddItem(const char* name, std::string_view caption);
+    QAction* AddItem(const char* name, const QString& caption);
     QAction* AddSeparator(const char* name);
 
     QAction* mnuHelp;

@@ -9,3 +9,7 @@ TLaunchResult TFakeProgramLauncher::OpenDocument(const std::string& target) {
     Opened.push_back(target);
     return {Failure.empty(), Failure};
 }
+
+bool TFakeProgramLauncher::IsProgramFile(const std::string& path) const {
+    return ProgramFiles.contains(path);
+}

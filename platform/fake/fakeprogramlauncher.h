@@ -2,6 +2,7 @@
 
 #include "programlauncher.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@ class TFakeProgramLauncher : public TProgramLauncher {
 public:
     TLaunchResult StartProgram(const std::vector<std::string>& words) override;
     TLaunchResult OpenDocument(const std::string& target) override;
+    bool IsProgramFile(const std::string& path) const override;
 
     std::vector<std::vector<std::string>> Started;
     std::vector<std::string> Opened;
     std::string Failure;
+    std::set<std::string> ProgramFiles; // the paths IsProgramFile accepts
 };

@@ -1,5 +1,6 @@
 #include "journalplayerx11.h"
 
+#include "virtualkeycodes.h"
 #include "virtualkeys.h"
 
 #include <QLoggingCategory>
@@ -26,20 +27,15 @@ constexpr qint64 ModifierWaitMs = 5000;
 // symbol for a while after its last press.
 constexpr int RestoreDelayMs = 200;
 
-constexpr int VkShift = 16;
-constexpr int VkControl = 17;
-constexpr int VkMenu = 18;
-constexpr int VkLWin = 91;
-constexpr int VkRWin = 92;
-
 bool IsPress(std::uint32_t message) {
     return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
 }
 
 // Keys that do not auto-repeat, and that a string may hold down across many others.
 bool IsModifier(std::uint32_t virtualKey) {
-    return virtualKey == VkShift || virtualKey == VkControl || virtualKey == VkMenu ||
-           virtualKey == VkLWin || virtualKey == VkRWin || (virtualKey >= 160 && virtualKey <= 165);
+    return virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU ||
+           virtualKey == VK_LWIN || virtualKey == VK_RWIN ||
+           (virtualKey >= VK_LSHIFT && virtualKey <= VK_RMENU);
 }
 
 constexpr std::uint8_t Press = XCB_KEY_PRESS;
@@ -204,7 +200,7 @@ void TJournalPlayerX11::Step() {
     case TPhase::Idle:
         return;
     case TPhase::WaitingForModifiers:
-        if (FKeyboard.AnyKeyDown({VkShift, VkControl, VkMenu, VkLWin, VkRWin})) {
+        if (FKeyboard.AnyKeyDown({VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN})) {
             if (FWaitStarted.elapsed() < ModifierWaitMs)
                 FTimer.start(ModifierPollMs);
             else
@@ -288,7 +284,7 @@ bool TJournalPlayerX11::InjectPending() {
         xcb_keycode_t Keycode;
     };
     std::vector<TKeyAction> actions;
-    const std::uint32_t shiftScan = FKeyboard.MapVirtualKey(VkShift);
+    const std::uint32_t shiftScan = FKeyboard.MapVirtualKey(VK_SHIFT);
     const auto shiftKeycode = static_cast<xcb_keycode_t>(shiftScan == 0 ? 0 : shiftScan + 8);
     std::vector<xcb_keycode_t> fresh;
     bool complete = true;

@@ -1,24 +1,18 @@
 #include "keysymkeyboard.h"
 
+#include "virtualkeycodes.h"
+
 #include <QGuiApplication>
-
-namespace {
-
-constexpr std::int16_t VkBack = 8;
-constexpr std::int16_t VkTab = 9;
-constexpr std::int16_t VkReturn = 13;
-
-} // namespace
 
 std::int16_t TKeysymKeyboard::VkKeyScan(char32_t character) {
     switch (character) {
     case U'\b':
-        return VkBack;
+        return VK_BACK;
     case U'\t':
-        return VkTab;
+        return VK_TAB;
     case U'\r':
     case U'\n': // a line break in the text is Enter
-        return VkReturn;
+        return VK_RETURN;
     default:
         return -1;
     }
@@ -34,20 +28,20 @@ bool TKeysymKeyboard::IsKeyDown(int virtualKey) {
         return false;
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     switch (virtualKey) {
-    case 16: // VK_SHIFT, VK_LSHIFT, VK_RSHIFT
-    case 160:
-    case 161:
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
         return held.testFlag(Qt::ShiftModifier);
-    case 17: // VK_CONTROL, VK_LCONTROL, VK_RCONTROL
-    case 162:
-    case 163:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
         return held.testFlag(Qt::ControlModifier);
-    case 18: // VK_MENU, VK_LMENU, VK_RMENU
-    case 164:
-    case 165:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
         return held.testFlag(Qt::AltModifier);
-    case 91: // VK_LWIN, VK_RWIN
-    case 92:
+    case VK_LWIN:
+    case VK_RWIN:
         return held.testFlag(Qt::MetaModifier);
     default:
         return false;

@@ -1,5 +1,6 @@
 #include "processlauncher.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -156,4 +157,9 @@ void TProcessLauncher::ReapEnded() {
         else
             ++child;
     }
+}
+
+bool TProcessLauncher::IsProgramFile(const std::string& path) const {
+    const QFileInfo file(QString::fromStdString(path));
+    return file.isFile() && file.isExecutable();
 }

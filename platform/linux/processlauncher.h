@@ -20,6 +20,7 @@ public:
 
     TLaunchResult StartProgram(const std::vector<std::string>& words) override;
     TLaunchResult OpenDocument(const std::string& target) override;
+    bool IsProgramFile(const std::string& path) const override;
 
     // Children started and not yet reaped.
     std::size_t Running() const { return FChildren.size(); }

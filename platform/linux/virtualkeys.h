@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Windows virtual keys and X keysyms, one table for the whole program.
+// The X keysyms of the virtual keys, from the key table and the keysyms the same keys also send.
 std::uint32_t KeysymOfVirtualKey(int virtualKey); // 0 when the virtual key has none
 int VirtualKeyOfKeysym(std::uint32_t keysym);     // 0 when none; letters/digits case-insensitive
 

@@ -91,6 +91,6 @@ check "without FILE the program's own definition file is activated" \
     diff <(printf '%s\n' $'0\t6=\t' "$plain") "$work/default.out"
 
 "$quorvane" --commands a b >/dev/null 2>&1
-check "two files are refused" [ $? -eq 2 ]
+check "two files are refused" [ $? -eq 64 ]
 
 [ "$failures" -eq 0 ]

@@ -34,7 +34,7 @@ offers() { # expected words, one a line; then the command line
 }
 
 options=$(completions quorvane --)
-for option in $(quorvane --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+for option in $(quorvane --help | grep -o -- '^  --[a-z][a-z-]*' | sed 's/^ *//' | sort -u); do
     [ "$option" = --dry-run ] && continue # an operand of --type
     check "offers $option" grep -qx -- "$option" <<<"$options"
 done

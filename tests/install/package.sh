@@ -11,13 +11,18 @@ need apt-get apt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# cpack builds and installs the tree it is started in.
-if ! (cd "$build_dir" && cpack -G DEB -B "$work") >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
+# Other tests run from the build folder meanwhile: cpack started there would build it again
+# first. So the built files are installed into a folder of this test's own, and cpack packs that.
+stage=$work/stage
+if ! DESTDIR=$stage cmake --install "$build_dir" --prefix /usr --strip >"$work/install.log" 2>&1 ||
+    ! (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" \
+        -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=$stage;.") \
+        >"$work/cpack.log" 2>&1; then
+    cat "$work/install.log" "$work/cpack.log"
     echo "FAILED - cpack makes the package"
     exit 1
 fi
-packages=("$work"/quorvane_*.deb)
+packages=("$work"/package/quorvane_*.deb)
 check "cpack makes one package, named as apt expects" [ ${#packages[@]} -eq 1 -a -f "${packages[0]}" ]
 package=${packages[0]}
 

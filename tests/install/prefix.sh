@@ -51,7 +51,7 @@ check "--autostart off removes it" quiet "$quorvane" --autostart off
 check "the entry is gone" [ ! -e "$autostart" ]
 check "off twice is not an error" quiet "$quorvane" --autostart off
 "$quorvane" --autostart maybe 2>/dev/null
-check "an operand other than on or off is a usage error" [ $? -eq 2 ]
+check "an operand other than on or off is a usage error" [ $? -eq 64 ]
 
 # A copy in a folder whose name needs quoting and escaping in a desktop entry.
 odd="$work/odd dir 100% \$HOME a\\b"

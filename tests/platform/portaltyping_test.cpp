@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t VkReturn = 13;
-
 TEventMsg Event(std::uint32_t message, std::uint32_t virtualKey, std::uint32_t scanOrCharacter) {
     return {message, virtualKey, scanOrCharacter, 0, 0};
 }
@@ -39,7 +37,7 @@ TEST(KeysymOfJournalEvent, CharactersByTheirOwnKeysymKeysByTheirVirtualKey) {
         {"beyond the BMP", Event(WM_KEYDOWN, VK_PACKET, U'😀'), 0x1000000 + 0x1F600},
         {"surrogate", Event(WM_KEYDOWN, VK_PACKET, 0xD800), XKB_KEY_NoSymbol},
         {"beyond Unicode", Event(WM_KEYDOWN, VK_PACKET, 0x110000), XKB_KEY_NoSymbol},
-        {"Enter", Event(WM_KEYDOWN, VkReturn, 28), XKB_KEY_Return},
+        {"Enter", Event(WM_KEYDOWN, VK_RETURN, 28), XKB_KEY_Return},
         {"Tab", Event(WM_KEYUP, 9, 0), XKB_KEY_Tab},
         {"Shift", Event(WM_KEYDOWN, 16, 0), XKB_KEY_Shift_L},
         {"Ctrl", Event(WM_KEYDOWN, 17, 0), XKB_KEY_Control_L},

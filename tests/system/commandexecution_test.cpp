@@ -101,6 +101,7 @@ struct TActionCase {
 };
 
 TEST_F(CommandExecutionTest, EachActionReachesItsService) {
+    Launcher.ProgramFiles = {"/opt/my browser/run", "my browser"};
     const std::vector<TActionCase> cases = {
         {"0=notepad.exe readme.txt", "", {"animate", "start[notepad.exe][readme.txt]"}},
         {"0=sh -c 'echo \"$HOME\" > out'", "", {"animate", "start[sh][-c][echo \"$HOME\" > out]"}},
@@ -121,8 +122,23 @@ TEST_F(CommandExecutionTest, EachActionReachesItsService) {
         {"1=HTTP://example.com/", "firefox", {"animate", "open[HTTP://example.com/]"}},
         {"1=https://example.com/", "firefox", {"animate", "open[https://example.com/]"}},
         {"1=ftp:/example.com/", "firefox", {"animate", "open[ftp:/example.com/]"}},
-        {"1=http://example.com/", "", {"animate"}},
+        // No browser path: the desktop's default browser.
+        {"1=http://example.com/", "", {"animate", "open[http://example.com/]"}},
+        {"1=ftp://example.com/", "  ", {"animate", "open[ftp://example.com/]"}},
         {"1=http://example.com/", "'unclosed", {"animate"}},
+        // A path with blanks is the program when it names one, unquoted as the INI file has it.
+        {"1=http://example.com/",
+         "/opt/my browser/run",
+         {"animate", "start[/opt/my browser/run][http://example.com/]"}},
+        {"1=http://example.com/",
+         "/opt/no browser/run",
+         {"animate", "start[/opt/no][browser/run][http://example.com/]"}},
+        {"1=http://example.com/",
+         "/opt/my browser/run --new-window",
+         {"animate", "start[/opt/my][browser/run][--new-window][http://example.com/]"}},
+        {"1=http://example.com/",
+         "my browser",
+         {"animate", "start[my][browser][http://example.com/]"}},
         {"2=0", "", {"animate", "exit 1"}},
         {"2=1", "", {"animate", "exit 0"}},
         {"2=2", "", {"animate", "exit 2"}},

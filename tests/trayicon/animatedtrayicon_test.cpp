@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "programresources.h"
+#include "virtualkeycodes.h"
 
 #include <QMenu>
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int VkShift = 0x10, VkControl = 0x11, VkMenu = 0x12;
 
 std::string Resource(const char* path) {
     return ProgramResources::Bytes(path);
@@ -316,7 +315,7 @@ TEST_F(TrayMouseTest, LeftDoubleClickInOrder) {
 }
 
 TEST_F(TrayMouseTest, EveryReportOfTheTable) {
-    keyboard.HeldKeys = {VkShift, VkMenu, VkControl};
+    keyboard.HeldKeys = {VK_SHIFT, VK_MENU, VK_CONTROL};
     struct TCase {
         std::int32_t Message;
         std::vector<std::string> Events;
@@ -337,7 +336,7 @@ TEST_F(TrayMouseTest, EveryReportOfTheTable) {
         Report(c.Message);
         EXPECT_EQ(events, c.Events);
     }
-    keyboard.HeldKeys = {VkControl};
+    keyboard.HeldKeys = {VK_CONTROL};
     events.clear();
     Report(WM_LBUTTONDOWN);
     EXPECT_EQ(events, std::vector<std::string>{"down left+ctrl"});

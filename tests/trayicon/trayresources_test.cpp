@@ -59,7 +59,7 @@ TEST_F(TrayIconTest, StoredSettingsGiveTheProgramsTrayIcon) {
     ASSERT_TRUE(LoadTrayIconSettings(*icon, settings));
     EXPECT_FALSE(icon->Loading());
     EXPECT_TRUE(icon->Active());
-    EXPECT_EQ(icon->Hint(), "Win Quorvane v1.2");
+    EXPECT_EQ(icon->Hint(), "Win Quorvane v1.3");
     EXPECT_EQ(icon->RepeatCount(), 1);
     EXPECT_EQ(icon->Icon().Bytes(), ProgramResources::Bytes(ProgramResources::MainIcon));
 
@@ -93,7 +93,7 @@ TEST_F(TrayIconTest, StoredSettingsGiveTheProgramsTrayIcon) {
     const auto calls = Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Message, NIM_ADD);
-    EXPECT_EQ(calls[0].Data.Tip, "Win Quorvane v1.2");
+    EXPECT_EQ(calls[0].Data.Tip, "Win Quorvane v1.3");
     EXPECT_EQ(calls[0].Data.Icon, icon->Icon().Bytes());
 }
 

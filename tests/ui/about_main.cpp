@@ -1,5 +1,6 @@
 // The about box, its link labels and the help viewer, one Qt Test object each.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTest>
 
 int RunLinkLabelTests(int argc, char** argv);
@@ -8,6 +9,10 @@ int RunHelpViewerTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The design's font size, so sizes read as the design gives them.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    QApplication::setFont(font);
     int failed = 0;
     for (auto* run : {RunLinkLabelTests, RunAboutBoxTests, RunHelpViewerTests})
         failed += run(argc, argv);

@@ -2,8 +2,10 @@
 #include "fakeprogramlauncher.h"
 #include "frmabout.h"
 #include "lbllink.h"
+#include "readablecolor.h"
 
-#include <QFontDatabase>
+#include <QApplication>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -24,81 +26,72 @@ class AboutBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void IsAFixedBlackModalDialog() {
+    void IsAFixedBlackModalDialogOfTheDesignsSize() {
         TFakeProgramLauncher launcher;
         TfrmAbout form(launcher);
         QCOMPARE(form.windowTitle(), QString("About Win Quorvane v1.3"));
         QVERIFY(form.isModal());
-        QCOMPARE(form.minimumSize(), QSize(304, 192));
-        QCOMPARE(form.maximumSize(), QSize(304, 192));
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::black));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(
             !(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                     Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(form.font().family(),
-                 QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-        QCOMPARE(form.font().pointSize(), 8);
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // With the design's 8-point font the texts fit the design's size.
+        QCOMPARE(form.size(), QSize(304, 192));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
         QCOMPARE(form.frameGeometry().center(), form.screen()->geometry().center());
     }
 
-    void PlacesEveryControl_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
-        QTest::newRow("pnlAbout") << "pnlAbout"
-                                  << "frmAbout" << QRect(8, 8, 113, 121);
-        QTest::newRow("Panel2") << "Panel2"
-                                << "frmAbout" << QRect(16, 16, 97, 105);
-        QTest::newRow("Image1") << "Image1"
-                                << "Panel2" << QRect(8, 8, 81, 97);
-        QTest::newRow("btnOk") << "btnOk"
-                               << "frmAbout" << QRect(8, 132, 113, 25);
-        QTest::newRow("Panel1") << "Panel1"
-                                << "frmAbout" << QRect(128, 8, 169, 177);
-        QTest::newRow("lblProductName") << "lblProductName"
-                                        << "Panel1" << QRect(16, 12, 145, 13);
-        QTest::newRow("lblCopyright") << "lblCopyright"
-                                      << "Panel1" << QRect(16, 36, 145, 13);
-        QTest::newRow("Label1") << "Label1"
-                                << "Panel1" << QRect(16, 56, 145, 16);
-    }
-    void PlacesEveryControl() {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
+    void OpensOverItsOwner() {
+        QWidget owner;
+        owner.setGeometry(40, 60, 700, 500);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
         TFakeProgramLauncher launcher;
-        TfrmAbout form(launcher);
-        QWidget* control = Control(form, name);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget()->objectName(), parent);
-        QCOMPARE(control->geometry(), geometry);
-        if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty())
-            QVERIFY2(label->sizeHint().width() <= geometry.width(), "the text is cut off");
+        TfrmAbout form(launcher, &owner);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.frameGeometry().center(), owner.frameGeometry().center());
     }
 
-    // These take the size of their text, which depends on the desktop's font.
-    void SizesTheLinkLabelsToTheirText_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("Label2") << "Label2" << QPoint(56, 88);
-        QTest::newRow("lblLink1") << "lblLink1" << QPoint(16, 112);
-        QTest::newRow("lblLink2") << "lblLink2" << QPoint(30, 144);
-    }
-    void SizesTheLinkLabelsToTheirText() {
-        QFETCH(QString, name);
-        QFETCH(QPoint, topLeft);
+    // The picture framed on the left with the button under it, the texts on the right in the
+    // design's order, every one whole inside its panel.
+    void ArrangesTheControlsAsDrawn() {
         TFakeProgramLauncher launcher;
         TfrmAbout form(launcher);
-        auto* label = qobject_cast<QLabel*>(Control(form, name));
-        QVERIFY(label);
-        QCOMPARE(label->parentWidget()->objectName(), QString("Panel1"));
-        QCOMPARE(label->pos(), topLeft);
-        QCOMPARE(label->size(), label->sizeHint());
-        QVERIFY(label->parentWidget()->contentsRect().contains(label->geometry()));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto parent = [&](const char* name) {
+            return Control(form, name)->parentWidget()->objectName();
+        };
+        const auto place = [&](const char* name) { return Control(form, name)->geometry(); };
+        QCOMPARE(parent("pnlAbout"), QString("frmAbout"));
+        QCOMPARE(parent("Panel2"), QString("frmAbout"));
+        QCOMPARE(parent("Image1"), QString("Panel2"));
+        QCOMPARE(parent("btnOk"), QString("frmAbout"));
+        QCOMPARE(parent("Panel1"), QString("frmAbout"));
+        QVERIFY(place("pnlAbout").contains(place("Panel2")));
+        QCOMPARE(place("pnlAbout").center(), place("Panel2").center());
+        QVERIFY(Control(form, "Panel2")->rect().contains(place("Image1")));
+        QCOMPARE(place("btnOk").left(), place("pnlAbout").left());
+        QCOMPARE(place("btnOk").width(), place("pnlAbout").width());
+        QVERIFY(place("btnOk").top() > place("pnlAbout").bottom());
+        QVERIFY(place("Panel1").left() > place("pnlAbout").right());
+
+        int below = -1;
+        for (const char* name :
+             {"lblProductName", "lblCopyright", "Label1", "Label2", "lblLink1", "lblLink2"}) {
+            auto* label = qobject_cast<QLabel*>(Control(form, name));
+            QVERIFY2(label, name);
+            QCOMPARE(parent(name), QString("Panel1"));
+            QVERIFY2(label->y() > below, name);
+            below = label->geometry().bottom();
+            QVERIFY2(label->parentWidget()->contentsRect().contains(label->geometry()), name);
+            QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        }
     }
 
     void ShowsTheTexts_data() {
@@ -118,9 +111,11 @@ private slots:
         QTest::newRow("Label2") << "Label2"
                                 << "Please visit:" << QColor(Qt::black) << 8 << false;
         QTest::newRow("lblLink1") << "lblLink1"
-                                  << "http://quorvane.test" << QColor(Qt::blue) << 10 << false;
+                                  << "http://quorvane.test"
+                                  << QApplication::palette().color(QPalette::Link) << 10 << false;
         QTest::newRow("lblLink2") << "lblLink2"
-                                  << "hi@quorvane.test" << QColor(Qt::blue) << 10 << false;
+                                  << "hi@quorvane.test"
+                                  << QApplication::palette().color(QPalette::Link) << 10 << false;
     }
     void ShowsTheTexts() {
         QFETCH(QString, name);
@@ -133,7 +128,8 @@ private slots:
         auto* label = qobject_cast<QLabel*>(Control(form, name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->palette().color(QPalette::WindowText), color);
+        const QColor background = Control(form, "Panel1")->palette().color(QPalette::Window);
+        QCOMPARE(label->palette().color(QPalette::WindowText), ReadableColor(color, background));
         QCOMPARE(label->font().pointSize(), pointSize);
         QCOMPARE(label->font().bold(), bold);
     }

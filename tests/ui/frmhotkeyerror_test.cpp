@@ -6,15 +6,17 @@
 #include "fakesessionmanager.h"
 #include "faketrash.h"
 #include "frmhotkeyerror.h"
+#include "readablecolor.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,61 +85,61 @@ class HotkeyErrorTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void IsAFixedModalDialogAt179() {
+    void IsAModalDialogCentredOnItsOwner() {
+        QWidget owner;
+        owner.setGeometry(60, 40, 640, 480);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
         TBrowserSetting setting;
-        TfrmHotkeyError form(setting.Execution);
+        TfrmHotkeyError form(setting.Execution, &owner);
         QCOMPARE(form.windowTitle(), QString("Hotkey combination error"));
         QVERIFY(form.isModal());
-        QCOMPARE(form.minimumSize(), QSize(348, 99));
-        QCOMPARE(form.maximumSize(), QSize(348, 99));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(
             !(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                     Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(form.font().family(),
-                 QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-        QCOMPARE(form.font().pointSize(), 8);
-        TModalAnswer<TfrmHotkeyError> answer([](TfrmHotkeyError& shown) {
-            QCOMPARE(shown.pos(), QPoint(179, 179));
+        TModalAnswer<TfrmHotkeyError> answer([&](TfrmHotkeyError& shown) {
+            // On a real desktop the window manager frames the dialog late and may nudge it.
+            const QPoint off = shown.frameGeometry().center() - owner.frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 32,
+                     qPrintable(QString("%1,%2 off centre").arg(off.x()).arg(off.y())));
             shown.reject();
         });
         form.ShowConflict("A", "B");
         QVERIFY(answer.Done());
     }
 
-    void PlacesEveryControl_data() {
+    void NamesEveryControl_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
         const QString form = "frmHotkeyError";
-        QTest::newRow("lblHotkeyUsed") << "lblHotkeyUsed" << form << QRect(12, 8, 173, 13)
-                                       << "This hotkey combination is in use by ";
-        QTest::newRow("lblDescription")
-            << "lblDescription" << form << QRect(12, 32, 333, 29) << QString();
-        QTest::newRow("btnOk") << "btnOk" << form << QRect(90, 64, 75, 25) << "Continue";
-        QTest::newRow("btnCancel") << "btnCancel" << form << QRect(186, 64, 75, 25) << "Reset";
-        QTest::newRow("Panel1") << "Panel1" << form << QRect(8, 8, 337, 89) << QString();
+        QTest::newRow("lblHotkeyUsed")
+            << "lblHotkeyUsed" << form << "This hotkey combination is in use by ";
+        QTest::newRow("lblDescription") << "lblDescription" << form << QString();
+        QTest::newRow("btnOk") << "btnOk" << form << "Continue";
+        QTest::newRow("btnCancel") << "btnCancel" << form << "Reset";
+        QTest::newRow("Panel1") << "Panel1" << form << QString();
         QTest::newRow("Edit1") << "Edit1"
-                               << "Panel1" << QRect(16, 29, 281, 21) << SavedPath;
+                               << "Panel1" << SavedPath;
         QTest::newRow("BitBtn1") << "BitBtn1"
-                                 << "Panel1" << QRect(304, 29, 25, 21) << QString();
+                                 << "Panel1" << QString();
         QTest::newRow("Button1") << "Button1"
-                                 << "Panel1" << QRect(16, 56, 75, 25) << "&Save";
+                                 << "Panel1"
+                                 << "&Save";
         QTest::newRow("Button2") << "Button2"
-                                 << "Panel1" << QRect(104, 56, 75, 25) << "&Cancel";
+                                 << "Panel1"
+                                 << "&Cancel";
     }
-    void PlacesEveryControl() {
+    void NamesEveryControl() {
         QFETCH(QString, name);
         QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
         QFETCH(QString, text);
         TBrowserSetting setting;
         TfrmHotkeyError form(setting.Execution);
         QWidget* control = form.findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
-        QCOMPARE(control->geometry(), geometry);
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(control))
             shown = label->text();
@@ -148,16 +150,68 @@ private slots:
         QCOMPARE(shown, text);
     }
 
+    // The design's arrangement in both roles: the entry's name after the sentence it ends, the
+    // message under them, the buttons side by side below; on the panel the caption, the path
+    // with its browse button, and the two buttons.
+    void ArrangesTheControlsAsDrawn() {
+        TBrowserSetting setting;
+        TfrmHotkeyError form(setting.Execution);
+        const auto place = [&](const char* name) { return Control(form, name)->geometry(); };
+        TModalAnswer<TfrmHotkeyError> conflict([&](TfrmHotkeyError& shown) {
+            QCOMPARE(place("lblEntry").top(), place("lblHotkeyUsed").top());
+            QVERIFY(place("lblEntry").left() > place("lblHotkeyUsed").right());
+            QVERIFY(place("lblDescription").top() > place("lblEntry").bottom());
+            QCOMPARE(place("btnOk").top(), place("btnCancel").top());
+            QVERIFY(place("btnOk").top() > place("lblDescription").bottom());
+            QVERIFY(place("btnCancel").left() > place("btnOk").right());
+            QVERIFY(shown.rect().contains(place("lblEntry")));
+            shown.reject();
+        });
+        form.ShowConflict("Open the mail program", "If you continue ...");
+        QVERIFY(conflict.Done());
+        TModalAnswer<TfrmHotkeyError> path([&](TfrmHotkeyError& shown) {
+            QWidget* panel = Control(shown, "Panel1");
+            QVERIFY(panel->geometry().contains(place("btnOk")));
+            QVERIFY(place("Edit1").top() > place("Label1").bottom());
+            QCOMPARE(place("Edit1").center().y(), place("BitBtn1").center().y());
+            QVERIFY(place("BitBtn1").left() > place("Edit1").right());
+            QVERIFY(place("Button1").top() > place("Edit1").bottom());
+            QCOMPARE(place("Button1").top(), place("Button2").top());
+            QVERIFY(place("Button2").left() > place("Button1").right());
+            QVERIFY(panel->rect().contains(place("BitBtn1")));
+            shown.reject();
+        });
+        form.ShowBrowserPath();
+        QVERIFY(path.Done());
+    }
+
+    // A name longer than a line wraps inside the dialog, which stays on the screen.
+    void WrapsALongEntryName() {
+        TBrowserSetting setting;
+        TfrmHotkeyError form(setting.Execution);
+        const QString name = QString("Open the mail program with a signature ").repeated(4) +
+                             QString("x").repeated(120);
+        TModalAnswer<TfrmHotkeyError> answer([&](TfrmHotkeyError& shown) {
+            auto* lblEntry = Control<QLabel>(shown, "lblEntry");
+            QVERIFY(lblEntry->height() > 2 * lblEntry->fontMetrics().height());
+            QVERIFY(shown.rect().contains(lblEntry->geometry()));
+            QVERIFY(shown.screen()->availableGeometry().contains(shown.frameGeometry()));
+            QCOMPARE(lblEntry->accessibleName(), name);
+            shown.reject();
+        });
+        form.ShowConflict(name, "If you continue ...");
+        QVERIFY(answer.Done());
+    }
+
     void SetsTheControlsUp() {
         TBrowserSetting setting;
         TfrmHotkeyError form(setting.Execution);
         auto* label1 = Control<QLabel>(form, "Label1");
         QCOMPARE(label1->parentWidget()->objectName(), QString("Panel1"));
         QCOMPARE(label1->text(), QString("Path to Internet Browser:"));
-        QCOMPARE(label1->pos(), QPoint(16, 8));
-        QCOMPARE(label1->size(), label1->sizeHint());
         auto* lblEntry = Control<QLabel>(form, "lblEntry");
-        QCOMPARE(lblEntry->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(lblEntry->palette().color(QPalette::WindowText),
+                 ReadableColor(QColor(255, 0, 0), form.palette().color(QPalette::Window)));
         QVERIFY(lblEntry->font().bold());
         QVERIFY(Control<QLabel>(form, "lblDescription")->wordWrap());
         QVERIFY(Control<QPushButton>(form, "btnOk")->isDefault());
@@ -197,8 +251,7 @@ private slots:
         TModalAnswer<TfrmHotkeyError> answer([&](TfrmHotkeyError& shown) {
             auto* lblEntry = Control<QLabel>(shown, "lblEntry");
             QCOMPARE(lblEntry->text(), QString("Open the mail program"));
-            QCOMPARE(lblEntry->pos(), QPoint(188, 8));
-            QCOMPARE(lblEntry->size(), lblEntry->sizeHint());
+            QVERIFY(lblEntry->width() >= lblEntry->sizeHint().width());
             QCOMPARE(Control<QLabel>(shown, "lblDescription")->text(), message);
             QVERIFY(lblEntry->isVisible());
             QVERIFY(!Control(shown, "Panel1")->isVisible());
@@ -309,6 +362,48 @@ private slots:
         QCOMPARE(setting.Stored(), SavedPath);
         QCOMPARE(setting.Path(), SavedPath);
         QCOMPARE(edit->text(), SavedPath);
+    }
+
+    // Typed as a user would, the name box shows its completion list; Enter chooses the file and
+    // must leave no list behind, which would take the next key (Alt+S for "Save").
+    void EnterInTheFileNameBoxLeavesNoCompletionList() {
+        QTemporaryDir folder;
+        for (const char* name : {"firefox", "firefox-esr", "falkon"}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TBrowserSetting setting;
+        TfrmHotkeyError form(setting.Execution);
+        auto* opnPath = Control<QFileDialog>(form, "opnPath");
+        opnPath->setOption(QFileDialog::DontUseNativeDialog);
+        opnPath->setDirectory(folder.path());
+        bool listShown = false;
+        QWidget* leftOpen = nullptr;
+        TModalAnswer<TfrmHotkeyError> answer([&](TfrmHotkeyError& shown) {
+            {
+                TModalAnswer<QFileDialog> choose([&](QFileDialog& dialog) {
+                    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                    QVERIFY(name);
+                    name->setFocus();
+                    QTest::keyClicks(name, "fi");
+                    listShown = QTest::qWaitFor([&] { return QApplication::activePopupWidget(); });
+                    QTest::keyClicks(name, "refox");
+                    // While the list shows, keys go to it first, as the desktop delivers them.
+                    QWidget* keys = QApplication::activePopupWidget();
+                    QTest::keyClick(keys ? keys : name, Qt::Key_Return);
+                });
+                Click(shown, "BitBtn1");
+                QVERIFY(choose.Done());
+            }
+            leftOpen = QApplication::activePopupWidget();
+            QCOMPARE(Control<QLineEdit>(shown, "Edit1")->text(), folder.filePath("firefox"));
+            Click(shown, "Button1");
+        });
+        form.ShowBrowserPath();
+        QVERIFY(listShown);
+        QCOMPARE(leftOpen, nullptr);
+        QVERIFY(answer.Done());
+        QCOMPARE(setting.Stored(), folder.filePath("firefox"));
     }
 
     void KeepsTheDialogOpenWhenTheWriteFails() {

@@ -107,7 +107,7 @@ private slots:
         QTextBrowser* editWindow = ViewerWindow("EditWnd");
         QVERIFY(editWindow);
         QVERIFY(editWindow != ViewerWindow("main"));
-        QCOMPARE(editWindow->windowTitle(), QString("EditWnd"));
+        QCOMPARE(editWindow->windowTitle(), QString("Quorvane Help"));
         QVERIFY(QTest::qWaitForWindowExposed(editWindow));
         QVERIFY(editWindow->verticalScrollBar()->value() > 0);
         QCOMPARE(TopLine(*editWindow), QString("Editor topic"));

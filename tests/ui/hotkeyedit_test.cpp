@@ -3,18 +3,9 @@
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
-#include "fakehotkeyservice.h"
-#include "fakekeyboard.h"
-#include "fakemessagewindows.h"
-#include "fakeprofilefile.h"
-#include "fakeprogramlauncher.h"
-#include "fakerecentdocuments.h"
-#include "fakesessionmanager.h"
-#include "faketrash.h"
-#include "faketrayservice.h"
+#include "fakeeditorplatform.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
-#include "timerpool.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,9 +107,8 @@ public:
     int Refused = 0;
 };
 
-class HotkeyEditTest : public testing::Test {
+class HotkeyEditTest : public testing::Test, protected TFakeEditorPlatform {
 protected:
-    HotkeyEditTest() { TimerPool = &Pool; }
     ~HotkeyEditTest() override {
         Form.reset();
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -155,16 +146,6 @@ protected:
     bool IconShown() { return Tray.Shown(TrayWindow()); }
 
     QTemporaryDir Dir;
-    TTimerPool Pool;
-    TFakeMessageWindows Windows;
-    TFakeHotKeyService HotKeys{Windows};
-    TFakeTrayService Tray{Windows};
-    TFakeKeyboard Keyboard;
-    TFakeProgramLauncher Launcher;
-    TFakeSessionManager Session;
-    TFakeTrash Trash;
-    TFakeRecentDocuments Recent;
-    TFakeProfileFile Profile;
     TTestFileStore Files;
     std::vector<std::string> Typed;
     std::unique_ptr<TAskingHotkeyEdit> Form;
@@ -178,10 +159,11 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->ExitRequested());
     EXPECT_EQ(Form->windowTitle(), "Win Quorvane v1.3");
-    // A fixed frame: never smaller than the 411 x 244 minimum.
-    EXPECT_EQ(Form->minimumSize(), QSize(543, 373));
-    EXPECT_EQ(Form->maximumSize(), QSize(543, 373));
+    // At the design's font: the design's size, resizable, never below the 411 x 244 minimum.
     EXPECT_EQ(Form->size(), QSize(543, 373));
+    EXPECT_GE(Form->minimumSizeHint().width(), 411);
+    EXPECT_GE(Form->minimumSizeHint().height(), 244);
+    EXPECT_GT(Form->maximumSize().width(), 543);
     EXPECT_EQ(Form->Entries().size(), 3u);
     ASSERT_EQ(Form->Commands().Count(), 2);
     EXPECT_EQ(Form->Commands().Get(1), "0=Kind regards~");
@@ -192,7 +174,7 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
     EXPECT_EQ(Profile.Reads.size(), 1u);
 
     ASSERT_TRUE(IconShown());
-    EXPECT_EQ(Tray.Icon(TrayWindow()).Tip, "Win Quorvane v1.2");
+    EXPECT_EQ(Tray.Icon(TrayWindow()).Tip, "Win Quorvane v1.3");
     EXPECT_EQ(Form->TrayIcon().RepeatCount(), 1);
     EXPECT_EQ(Form->TrayIcon().PopupMenu(), &Form->TrayMenu());
     EXPECT_EQ(Form->TrayIcon().Style(), tsNormal);
@@ -469,54 +451,74 @@ protected:
     TScriptedConflicts Conflicts;
 };
 
-TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
+// The design's controls in its arrangement, placed by layouts: at the design's 8-point font the
+// window opens at the design's size, and it grows with the list taking the room.
+TEST_F(EditorTest, ControlsStandInTheDesignsArrangement) {
     Open();
-    EXPECT_EQ(Form->font().pointSize(), 8);
-    struct TPlace {
-        const char* Name;
-        QRect Geometry;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_EQ(Form->size(), QSize(543, 373));
+    EXPECT_LE(Form->minimumSize().width(), 543);
+    EXPECT_LE(Form->minimumSize().height(), 373);
+    const auto place = [&](const char* name) {
+        QWidget* widget = Child<QWidget>(name);
+        return QRect(widget->mapTo(Form.get(), QPoint(0, 0)), widget->size());
     };
-    const TPlace places[] = {
-        {"tbrEditor", {4, 4, 535, 54}},
-        {"lvwHotkeys", {4, 58, 535, 170}},
-        {"grpHotkey", {0, 232, 543, 141}},
-        {"ToolbarButton971", {2, 2, 50, 50}},
-        {"ToolbarButton972", {58, 2, 50, 50}},
-        {"btnApply", {114, 2, 50, 50}},
-        {"ToolbarButton974", {170, 2, 50, 50}},
-        {"ToolbarButton973", {226, 2, 50, 50}},
-        {"ToolbarButton976", {282, 2, 50, 50}},
-        {"edtDescription", {84, 16, 437, 21}},
-        {"cboActions", {84, 43, 437, 21}},
-        {"cboParams", {84, 69, 437, 21}},
-        {"be1", {84, 69, 437, 21}},
-        {"edtCommandLine", {84, 69, 437, 21}},
-        {"chkShift", {85, 98, 41, 17}},
-        {"chkCtrl", {132, 98, 41, 17}},
-        {"chkAlt", {180, 98, 41, 17}},
-        {"chkWin", {220, 98, 41, 17}},
-        {"cboHotkey", {276, 96, 117, 21}},
-        {"chkActive", {420, 98, 97, 17}},
-        {"chkShowIcon", {12, 120, 237, 17}},
+    EXPECT_EQ(place("tbrEditor").height(), 54);
+    EXPECT_LT(place("tbrEditor").bottom(), place("lvwHotkeys").top());
+    EXPECT_LT(place("lvwHotkeys").bottom(), place("grpHotkey").top());
+    EXPECT_EQ(place("grpHotkey").bottom(), Form->height() - 1);
+    const char* buttons[] = {"ToolbarButton971", "ToolbarButton972", "btnApply",
+                             "ToolbarButton974", "ToolbarButton973", "ToolbarButton976"};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        EXPECT_EQ(place(buttons[i]).size(), QSize(50, 50)) << buttons[i];
+        if (i > 0) {
+            EXPECT_EQ(place(buttons[i]).left() - place(buttons[i - 1]).left(), 56) << buttons[i];
+        }
+    }
+    // Row by row: each label left of its control and level with it.
+    const std::pair<const char*, const char*> rows[] = {
+        {"lblDescription", "edtDescription"},
+        {"lblAction", "cboActions"},
+        {"lblCommandLine", "edtCommandLine"},
+        {"lblHotkey", "chkShift"},
     };
-    for (const TPlace& place : places)
-        EXPECT_EQ(Child<QWidget>(place.Name)->geometry(), place.Geometry) << place.Name;
+    int above = place("grpHotkey").top();
+    for (const auto& [label, control] : rows) {
+        EXPECT_LT(place(label).right(), place(control).left()) << label;
+        EXPECT_NEAR(place(label).center().y(), place(control).center().y(), 2) << label;
+        EXPECT_GT(place(control).top(), above) << control;
+        above = place(control).bottom();
+    }
+    const char* hotkeyRow[] = {"chkShift", "chkCtrl", "chkAlt", "chkWin", "cboHotkey", "chkActive"};
+    for (std::size_t i = 1; i < std::size(hotkeyRow); ++i) {
+        EXPECT_GT(place(hotkeyRow[i]).left(), place(hotkeyRow[i - 1]).right()) << hotkeyRow[i];
+        EXPECT_NEAR(place(hotkeyRow[i]).center().y(), place("chkShift").center().y(), 3);
+    }
+    EXPECT_GT(place("chkShowIcon").top(), place("chkShift").bottom());
+    EXPECT_EQ(place("chkShowIcon").left(), place("lblHotkey").left());
+
+    // Resizable: the extra room goes to the list.
+    const QRect listPlace = place("lvwHotkeys");
+    const QRect groupPlace = place("grpHotkey");
+    Form->resize(743, 573);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->size(), QSize(743, 573));
+    EXPECT_EQ(place("lvwHotkeys").size(), listPlace.size() + QSize(200, 200));
+    EXPECT_EQ(place("grpHotkey").height(), groupPlace.height());
 
     struct TLabel {
         const char* Name;
-        QPoint TopLeft;
         QString Text;
         const char* Buddy;
     };
     const TLabel labels[] = {
-        {"lblDescription", {12, 20}, "&Description:", "edtDescription"},
-        {"lblAction", {12, 47}, "A&ction:", "cboActions"},
-        {"lblCommandLine", {12, 73}, "Co&mmandline:", "edtCommandLine"},
-        {"lblHotkey", {12, 100}, "&Hotkey:", "chkCtrl"},
+        {"lblDescription", "&Description:", "edtDescription"},
+        {"lblAction", "A&ction:", "cboActions"},
+        {"lblCommandLine", "Co&mmandline:", "edtCommandLine"},
+        {"lblHotkey", "&Hotkey:", "chkCtrl"},
     };
     for (const TLabel& label : labels) {
         auto* widget = Child<QLabel>(label.Name);
-        EXPECT_EQ(widget->pos(), label.TopLeft) << label.Name;
         EXPECT_EQ(widget->text(), label.Text);
         EXPECT_EQ(widget->buddy(), Child<QWidget>(label.Buddy)) << label.Name;
     }
@@ -526,18 +528,24 @@ TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
     EXPECT_EQ(Combo("cboParams")->currentText(), "Shutdown");
     EXPECT_EQ(Combo("cboHotkey")->count(), 95);
 
-    // The focus chain over the group's controls in their tab order.
+    // The focus chain follows what the eye sees: the buttons, the list, the group row by row.
     std::vector<std::string> chain;
-    for (QWidget* w = Description(); chain.size() < 12; w = w->nextInFocusChain())
-        if (w->parentWidget() == Child<QWidget>("grpHotkey") && w->focusPolicy() & Qt::TabFocus)
+    QWidget* first = Child<QWidget>("ToolbarButton971");
+    QWidget* w = first;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
             chain.push_back(w->objectName().toStdString());
-    EXPECT_EQ(chain,
-              (std::vector<std::string>{"edtDescription", "cboActions", "cboParams", "chkCtrl",
-                                        "chkAlt", "chkShift", "chkWin", "cboHotkey", "chkActive",
-                                        "chkShowIcon", "be1", "edtCommandLine"}));
+        w = w->nextInFocusChain();
+    } while (w != first && chain.size() < 40);
+    EXPECT_EQ(chain, (std::vector<std::string>{
+                         "ToolbarButton971", "ToolbarButton972", "btnApply", "ToolbarButton974",
+                         "ToolbarButton973", "ToolbarButton976", "lvwHotkeys", "edtDescription",
+                         "cboActions", "cboParams", "be1", "edtCommandLine", "chkShift", "chkCtrl",
+                         "chkAlt", "chkWin", "cboHotkey", "chkActive", "chkShowIcon"}));
 
     auto* toolbar = Child<QToolBar>("tbrEditor");
     EXPECT_EQ(toolbar->windowTitle(), "Quorvane");
+    EXPECT_EQ(Form->font().pointSize(), 8);
     EXPECT_FALSE(toolbar->isMovable());
     QTreeWidget* list = List();
     ASSERT_EQ(list->columnCount(), 5);
@@ -634,19 +642,22 @@ TEST_F(EditorTest, TypingADescriptionMovesTheRowAtEveryKeystroke) {
     EXPECT_TRUE(HotKeys.Registrations.empty());
 }
 
-TEST_F(EditorTest, OnlyAClickOnARowChangesTheCurrentEntry) {
+TEST_F(EditorTest, TheShownEntryFollowsTheHighlightByMouseOrKeyboard) {
     WriteDefinitions(Usual);
     Open();
     ClickRow(2);
     EXPECT_EQ(Current().Description, "Signature");
 
-    // The keyboard moves the highlight, but the controls go on editing the clicked entry.
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Up);
-    EXPECT_EQ(List()->currentItem(), List()->topLevelItem(1));
-    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_EQ(Form->CurrentRow(), 1);
+    ExpectCurrentSelected();
+    EXPECT_EQ(Description()->text(), "Off");
+    EXPECT_FALSE(Box("chkActive")->isChecked());
+    QTest::keyClick(List(), Qt::Key_Home);
+    EXPECT_EQ(Current().Description, "Editor");
     QTest::keyClicks(Description(), "s");
-    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editor", "Off", "Signatures"}));
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editors", "Off", "Signature"}));
 
     // A click on empty space selects the current entry again and changes nothing else.
     Child<QToolButton>("ToolbarButton971")->click();
@@ -659,6 +670,51 @@ TEST_F(EditorTest, OnlyAClickOnARowChangesTheCurrentEntry) {
     EXPECT_EQ(GroupCaption(), "Add hotkey");
     ClickRow(0);
     EXPECT_EQ(GroupCaption(), "Edit hotkey");
+}
+
+// Every button of the bar has its key, shown in its tooltip; Delete acts on the highlighted
+// row, and only in the list.
+TEST_F(EditorTest, TheButtonBarWorksFromTheKeyboard) {
+    WriteDefinitions(Usual);
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    ClickRow(0);
+    const std::pair<const char*, const char*> tips[] = {
+        {"ToolbarButton971", "Add hotkey (Ctrl+N)"},
+        {"ToolbarButton972", "Delete hotkey (Del)"},
+        {"btnApply", "Apply (Ctrl+S)"},
+        {"ToolbarButton974", "Close (Esc)"},
+        {"ToolbarButton976", "Help (F1)"},
+    };
+    for (const auto& [button, tip] : tips)
+        EXPECT_EQ(Child<QToolButton>(button)->toolTip(), tip) << button;
+
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editor", "Signature"}));
+    EXPECT_TRUE(Form->Changed());
+    // Delete in a field edits the field.
+    Description()->setFocus();
+    Description()->setCursorPosition(0);
+    QTest::keyClick(Description(), Qt::Key_Delete);
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"ditor", "Signature"}));
+
+    QTest::keyClick(Description(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Form->Entries().size(), 3u);
+    EXPECT_EQ(GroupCaption(), "Add hotkey");
+    EXPECT_EQ(QApplication::focusWidget(), Description());
+
+    QTest::keyClick(Description(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Form->Changed());
+    std::vector<THotKeyEntry> saved;
+    LoadDefinitionFile(DefinitionFileName(Base()), saved, Files);
+    EXPECT_EQ(saved.size(), 3u);
+
+    QTest::keyClick(Description(), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Prompter.Asked, 0);
 }
 
 TEST_F(EditorTest, TheTargetControlFollowsTheAction) {
@@ -862,7 +918,8 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
     Child<QToolButton>("btnApply")->click();
 
     std::vector<THotKeyEntry> saved;
-    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status, TLoadStatus::Loaded);
+    ASSERT_EQ(LoadDefinitionFile(DefinitionFileName(Base()), saved, Files).Status,
+              TLoadStatus::Loaded);
     EXPECT_EQ(saved,
               (std::vector<THotKeyEntry>{
                   {"Caf\xe9", "Execute Program", "echo \x80uro", "Ctrl+Alt+K", "Yes"},
@@ -1226,6 +1283,10 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     QApplication application(argc, argv);
+    // The design's font size, so sizes read as the design gives them.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    QApplication::setFont(font);
     // Row order follows the user's locale; the tests fix one.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     return RUN_ALL_TESTS();

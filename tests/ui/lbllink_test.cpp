@@ -1,5 +1,8 @@
 #include "fakeprogramlauncher.h"
 #include "lbllink.h"
+#include "readablecolor.h"
+
+#include <QApplication>
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -54,30 +57,60 @@ private:
     }
 
 private slots:
-    void StartsAsABlueUnderlinedWebLink() {
+    void StartsAsAnUnderlinedWebLinkInTheLinkColour() {
         TFakeProgramLauncher launcher;
         TlblLink link(launcher);
         QCOMPARE(link.Link(), TJenis::http);
         QCOMPARE(link.text(), QString("http://quorvane.test"));
-        QCOMPARE(FontColor(link), QColor(Qt::blue));
+        QCOMPARE(FontColor(link), QApplication::palette().color(QPalette::Link));
         QCOMPARE(link.font().pointSize(), 10);
         QVERIFY(link.font().underline());
         QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
     }
 
-    void TurnsRedOnHoverAndBlueOnLeave() {
+    // The palette's colours where they read on the label's background, else readable ones.
+    void TakesTheVisitedColourOnHoverAndTheLinkColourOnLeave_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("link");
+        QTest::addColumn<QColor>("visited");
+        QTest::addColumn<bool>("asGiven");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(0, 0, 238) << QColor(85, 26, 139)
+                               << true;
+        QTest::newRow("dark, light links")
+            << QColor(32, 32, 32) << QColor(100, 170, 255) << QColor(180, 140, 255) << true;
+        QTest::newRow("dark, the light theme's links")
+            << QColor(32, 32, 32) << QColor(Qt::blue) << QColor(128, 0, 128) << false;
+    }
+    void TakesTheVisitedColourOnHoverAndTheLinkColourOnLeave() {
+        QFETCH(QColor, background);
+        QFETCH(QColor, link);
+        QFETCH(QColor, visited);
+        QFETCH(bool, asGiven);
+        const QPalette saved = QApplication::palette();
+        QPalette theme = saved;
+        theme.setColor(QPalette::Window, background);
+        theme.setColor(QPalette::Link, link);
+        theme.setColor(QPalette::LinkVisited, visited);
+        QApplication::setPalette(theme);
         TFakeProgramLauncher launcher;
-        TlblLink link(launcher);
-        QPalette green = link.palette();
+        TlblLink label(launcher);
+        QPalette green = label.palette();
         green.setColor(QPalette::WindowText, Qt::green);
-        link.setPalette(green);
+        label.setPalette(green);
 
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(&link, &enter);
-        QCOMPARE(FontColor(link), QColor(Qt::red));
+        QApplication::sendEvent(&label, &enter);
+        const QColor hover = FontColor(label);
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&link, &leave);
-        QCOMPARE(FontColor(link), QColor(Qt::blue));
+        QApplication::sendEvent(&label, &leave);
+        const QColor left = FontColor(label);
+        QApplication::setPalette(saved);
+
+        QCOMPARE(hover == visited, asGiven);
+        QCOMPARE(left == link, asGiven);
+        QVERIFY(ContrastRatio(hover, background) >= ReadableContrast);
+        QVERIFY(ContrastRatio(left, background) >= ReadableContrast);
+        QVERIFY(hover != left);
     }
 
     void PressOpensTheAddress_data() {

@@ -2,17 +2,8 @@
 // small tmpfs, mounted in a mount namespace of the test's own, so nothing outlives the run.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
-#include "fakehotkeyservice.h"
-#include "fakekeyboard.h"
-#include "fakemessagewindows.h"
-#include "fakeprofilefile.h"
-#include "fakeprogramlauncher.h"
-#include "fakerecentdocuments.h"
-#include "fakesessionmanager.h"
-#include "faketrash.h"
-#include "faketrayservice.h"
+#include "fakeeditorplatform.h"
 #include "frmhotkeyedit.h"
-#include "timerpool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,9 +112,8 @@ private:
     QTimer FTimer;
 };
 
-class SaveFaultTest : public testing::Test {
+class SaveFaultTest : public testing::Test, protected TFakeEditorPlatform {
 protected:
-    SaveFaultTest() { TimerPool = &Pool; }
     void SetUp() override {
         if (!DiskFolder())
             return;
@@ -232,16 +222,6 @@ protected:
     fs::path Disk;
     bool Mounted = false;
     TAtomicFileStore Store;
-    TTimerPool Pool;
-    TFakeMessageWindows Windows;
-    TFakeHotKeyService HotKeys{Windows};
-    TFakeTrayService Tray{Windows};
-    TFakeKeyboard Keyboard;
-    TFakeProgramLauncher Launcher;
-    TFakeSessionManager Session;
-    TFakeTrash Trash;
-    TFakeRecentDocuments Recent;
-    TFakeProfileFile Profile;
     std::unique_ptr<TfrmHotkeyEdit> Form;
 };
 

@@ -78,6 +78,18 @@ protected:
         return arguments;
     }
 
+    // Makes program the desktop's default application for the MIME types, as xdg-open finds it.
+    static bool MakeDefaultApplication(const QString& program, const QStringList& mimeTypes) {
+        const QString entry = "quorvane-test-" + QFileInfo(program).fileName() + ".desktop";
+        QByteArray defaults = "[Default Applications]\n";
+        for (const auto& type : mimeTypes)
+            defaults += (type + "=" + entry + "\n").toUtf8();
+        return WriteText(DataHome() + "/applications/" + entry,
+                         "[Desktop Entry]\nType=Application\nName=Test\nExec=" + program.toUtf8() +
+                             " %u\nMimeType=" + mimeTypes.join(';').toUtf8() + ";\n") &&
+               WriteText(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list", defaults);
+    }
+
     void Execute(const std::string& command) {
         Commands.Clear();
         Commands.Append(command);
@@ -125,11 +137,7 @@ TEST_F(X11CommandsTest, ReportsAProgramThatCannotStart) {
 
 TEST_F(X11CommandsTest, OpensAFileWithTheAssociatedProgram) {
     const auto viewer = MakeRecorder("viewer");
-    ASSERT_TRUE(WriteText(DataHome() + "/applications/quorvane-test-viewer.desktop",
-                          "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" +
-                              viewer.toUtf8() + " %f\nMimeType=text/plain;\n"));
-    ASSERT_TRUE(WriteText(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
-                          "[Default Applications]\ntext/plain=quorvane-test-viewer.desktop\n"));
+    ASSERT_TRUE(MakeDefaultApplication(viewer, {"text/plain"}));
     const auto letter = Path("My Letter.txt");
     ASSERT_TRUE(WriteText(letter, "Dear reader,\n"));
 
@@ -151,6 +159,28 @@ TEST_F(X11CommandsTest, GivesTheBrowserTheAddressAsOneArgument) {
 
     EXPECT_EQ(RecordedArguments(browser), (QStringList{"--new-window", address}));
     EXPECT_FALSE(QFile::exists(canary));
+}
+
+TEST_F(X11CommandsTest, TakesABrowserPathWithBlanksAsOneProgram) {
+    QDir().mkpath(Path("my tools"));
+    const auto browser = MakeRecorder("my tools/browser");
+    // The usual way to write such a path; the INI reader drops the quotes.
+    ASSERT_TRUE(WriteText(QString::fromStdString(Execution.IniFile()),
+                          "[Browser]\nPath=\"" + browser.toUtf8() + "\"\n"));
+
+    Execute("1=http://example.com/");
+
+    EXPECT_EQ(RecordedArguments(browser), QStringList{"http://example.com/"});
+}
+
+TEST_F(X11CommandsTest, OpensAnAddressWithTheDefaultBrowserWhenNoneIsSet) {
+    const auto browser = MakeRecorder("default-browser");
+    ASSERT_TRUE(MakeDefaultApplication(browser, {"x-scheme-handler/http", "x-scheme-handler/ftp"}));
+    ASSERT_TRUE(WriteText(QString::fromStdString(Execution.IniFile()), "[Browser]\nPath=\n"));
+
+    Execute("1=ftp://example.com/pub");
+
+    EXPECT_EQ(RecordedArguments(browser), QStringList{"ftp://example.com/pub"});
 }
 
 // The flags ExitWindowsEx would get, sent to python3-dbusmock's logind on the test's own bus.

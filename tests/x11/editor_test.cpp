@@ -147,20 +147,20 @@ int ButtonX(int slot) {
     return 4 + 2 + 56 * slot + 25;
 }
 
-TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsReset) {
+// Add, type, choose the action, set the hot key and apply with keys alone.
+TEST_F(X11Editor, AnEntryAddedWithKeysAloneRunsOnItsHotKeyAndAConflictIsReset) {
     const QString editor = EditorFromTray();
     ASSERT_FALSE(editor.isEmpty());
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
 
-    ASSERT_TRUE(Click(editor, ButtonX(0), ButtonY)); // Add
-    ASSERT_TRUE(Keys({"alt+d"}));
+    ASSERT_TRUE(Keys({"ctrl+n"})); // Add, with the focus in the description
     ASSERT_TRUE(Type("Touch it"));
     ASSERT_TRUE(Keys({"alt+c", "End", "Home"})); // "Execute Program", chosen from the list
     ASSERT_TRUE(Keys({"alt+m"}));
     ASSERT_TRUE(Type("touch " + Touched));
-    // Ctrl, then Alt in the tab order, then the key list three boxes on.
-    ASSERT_TRUE(Keys({"alt+h", "space", "Tab", "space", "Tab", "Tab", "Tab", "k"}));
-    ASSERT_TRUE(Click(editor, ButtonX(2), ButtonY)); // Apply
+    // Ctrl, then Alt beside it, then past Win to the key list.
+    ASSERT_TRUE(Keys({"alt+h", "space", "Tab", "space", "Tab", "Tab", "k"}));
+    ASSERT_TRUE(Keys({"ctrl+s"})); // Apply
 
     const THotKeyEntry added{"Touch it", "Execute Program", ("touch " + Touched).toStdString(),
                              "Ctrl+Alt+K", "Yes"};
@@ -172,12 +172,13 @@ TEST_F(X11Editor, AnEntryAddedWithKeysAndClicksRunsOnItsHotKeyAndAConflictIsRese
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
 
     // The other entry's combination: the conflict dialog, answered with "Reset".
-    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "Tab", "j"}));
+    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "j"}));
     QString conflict;
     ASSERT_TRUE(WaitFor(
         [&] { return !(conflict = VisibleWindow("^" + ConflictCaption + "$")).isEmpty(); }));
     Screenshot("conflict.png");
-    ASSERT_TRUE(Click(conflict, 186 + 37, 64 + 12)); // Reset
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", conflict}));
+    ASSERT_TRUE(Keys({"Escape"})); // Reset
     EXPECT_TRUE(WaitFor([&] { return VisibleWindow("^" + ConflictCaption + "$").isEmpty(); }));
 
     // Nothing was edited: the hot key still works and the file is as applied.
@@ -195,7 +196,7 @@ TEST_F(X11Editor, ACombinationAnotherClientHoldsIsRefusedAndTheBrowserPathDialog
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync", editor}));
 
     // The first entry, Ctrl+Alt+J, is shown: Ctrl and Alt are ticked, L is chosen.
-    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "Tab", "l"}));
+    ASSERT_TRUE(Keys({"alt+h", "Tab", "Tab", "Tab", "l"}));
     QString refused;
     ASSERT_TRUE(
         WaitFor([&] { return !(refused = VisibleWindow("^" + ConflictCaption + "$")).isEmpty(); }));

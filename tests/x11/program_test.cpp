@@ -108,6 +108,20 @@ TEST_F(X11Program, SecondStartEndsAtOnceAndTheRunningEditorShows) {
     EXPECT_EQ(Program->state(), QProcess::Running);
 }
 
+// The desktop finds the editor's entry and icon by its window class, and shows the icon.
+TEST_F(X11Program, TheEditorCarriesTheDesktopEntrysClassAndTheProgramIcon) {
+    Start();
+    ASSERT_EQ(RunTool(Binary, {"--show-editor"}, 5000).Status, 0);
+    QString editor;
+    ASSERT_TRUE(WaitFor([&] { return !(editor = VisibleEditor()).isEmpty(); }));
+    const TRun properties = RunTool("xprop", {"-id", editor, "WM_CLASS", "_NET_WM_ICON"});
+    ASSERT_EQ(properties.Status, 0);
+    EXPECT_TRUE(
+        properties.Output.contains(R"(WM_CLASS(STRING) = "quorvane", "org.quorvane.Quorvane")"))
+        << properties.Output.left(200).toStdString();
+    EXPECT_TRUE(properties.Output.contains("Icon (64 x 64)"));
+}
+
 TEST_F(X11Program, ShowEditorAndPlayKeysReportWhatTheInstanceDid) {
     Start();
     const TRun shown = RunTool(Binary, {"--show-editor"});

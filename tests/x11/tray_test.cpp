@@ -88,7 +88,7 @@ TEST(XEmbedTray, DocksInTrayerAndRightClickOpensTheMenu) {
     ASSERT_FALSE(program.tray.HostShowsMenu());
     QSystemTrayIcon* shown = program.Shown();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->toolTip(), "Win Quorvane v1.2");
+    EXPECT_EQ(shown->toolTip(), "Win Quorvane v1.3");
 
     // Docked: our window is a child of trayer's panel.
     bool ok = false;
@@ -263,7 +263,7 @@ TEST(StatusNotifierTray, RegistersWithTheWatcherAndPublishesItsMenu) {
                                                  "--object-path", "/StatusNotifierItem", "--method",
                                                  "org.freedesktop.DBus.Properties.Get",
                                                  "org.kde.StatusNotifierItem", "ToolTip"});
-    EXPECT_TRUE(toolTip.contains("Win Quorvane v1.2")) << toolTip.toStdString();
+    EXPECT_TRUE(toolTip.contains("Win Quorvane v1.3")) << toolTip.toStdString();
 
     // The host's activation and context request; the host shows the menu, not we.
     const auto call = [&](const char* method) {
