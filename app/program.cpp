@@ -6,7 +6,6 @@
 #include "desktopbackend.h"
 #include "freedesktopnotifications.h"
 #include "freedesktoptrash.h"
-#include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
 #include "iniprofilefile.h"
@@ -21,6 +20,7 @@
 #include "qtmessagewindows.h"
 #include "qtsystemtray.h"
 #include "timerpool.h"
+#include "trayprogram.h"
 #include "typingbackend.h"
 #include "xbelrecentdocuments.h"
 
@@ -169,15 +169,6 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[],
     return application;
 }
 
-// --activate: the command runs as if its hot key had fired, for desktops that bind keys to
-// commands in their own settings.
-bool ActivateCommand(TfrmHotkeyEdit& form, int index) {
-    if (!form.Commands().Contains(index))
-        return false;
-    form.Execution().ExecuteCommand(index);
-    return true;
-}
-
 // Returns the exit status of the tray program.
 int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend backend) {
     // From the start, so a signal before the window exists still ends the program cleanly.
@@ -240,35 +231,37 @@ int RunTrayProgram(QApplication& application, bool busAvailable, TDesktopBackend
         std::cerr << "quorvane: " << NoHomeFolderMessage << '\n';
         return 1;
     }
-    TfrmHotkeyEdit form({windows, *hotKeys, tray, keyboard,
-                         TCommandServices{launcher, session, trash, recent, profile},
-                         [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
-                         store, &notifications});
-    // Owned by the editor, so they open over it and the desktop keeps them with it.
-    TfrmAbout about(launcher, &form);
-    form.SetAboutBox(&about);
-    TfrmHotkeyError hotkeyError(form.Execution(), &form);
-    form.SetConflictDialog(&hotkeyError);
+    TTrayProgram program({windows, *hotKeys, tray, keyboard,
+                          TCommandServices{launcher, session, trash, recent, profile},
+                          [](const std::string& keys) { return PlayKeyString(keys); }, basePath,
+                          store, &notifications},
+                         [](TTrayProgram& owner) {
+                             auto editor = std::make_unique<TfrmHotkeyEdit>(owner);
+                             // Owned by the editor: it opens over it and goes with it.
+                             editor->SetConflictDialog(
+                                 new TfrmHotkeyError(owner.Execution(), editor.get()));
+                             return editor;
+                         });
     if (trayLog)
-        NameAnimationFrames(*trayLog, form.TrayIcon());
-    QObject::connect(&form, &TfrmHotkeyEdit::Ending, &application, &QCoreApplication::quit);
+        NameAnimationFrames(*trayLog, program.TrayIcon());
+    QObject::connect(&program, &TTrayProgram::Ending, &application, &QCoreApplication::quit);
 
     programSignals.OnSignals(
-        &form, [&form] { form.Terminate(); }, [&form] { form.ReloadFiles(); });
+        &program, [&program] { program.Terminate(); }, [&program] { program.ReloadFiles(); });
     if (backend == TDesktopBackend::Portal)
-        WatchForTrayHost(&form, &notifications);
+        WatchForTrayHost(&program, &notifications);
     // Only with an XSMP session manager (SESSION_MANAGER) does Qt ask this.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager& manager) {
-                         if (!form.CommitSession(manager.allowsInteraction()))
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &program,
+                     [&program](QSessionManager& manager) {
+                         if (!program.CommitSession(manager.allowsInteraction()))
                              manager.cancel();
                          manager.release();
                      });
 
-    instance.ServeActivate([&form](int index) { return ActivateCommand(form, index); });
+    instance.ServeActivate([&program](int index) { return program.ActivateCommand(index); });
     if (busAvailable) {
         QString error;
-        if (!instance.Serve([&form](TMessage& message) { form.WindowProcedure(message); },
+        if (!instance.Serve([&program](TMessage& message) { program.WindowProcedure(message); },
                             OnlyThisUserReachesBus(SessionBusAddress()), error))
             std::cerr << "quorvane: "
                       << CommandLineText(

@@ -14,6 +14,7 @@
 #include "faketrayservice.h"
 #include "frmhotkeyedit.h"
 #include "timerpool.h"
+#include "trayprogram.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,9 +115,10 @@ int main(int argc, char** argv) {
     TFakeRecentDocuments recent;
     TFakeProfileFile profile;
     TWriteThrough files;
-    TfrmHotkeyEdit form({windows, hotKeys, tray, keyboard,
-                         TCommandServices{launcher, session, trash, recent, profile},
-                         [](const std::string&) { return std::uint8_t{0}; }, base, files});
+    TTrayProgram program({windows, hotKeys, tray, keyboard,
+                          TCommandServices{launcher, session, trash, recent, profile},
+                          [](const std::string&) { return std::uint8_t{0}; }, base, files});
+    TfrmHotkeyEdit& form = program.Editor();
     form.ShowEditor();
     auto* list = form.findChild<QTreeWidget*>("lvwHotkeys");
     auto* edit = form.findChild<QLineEdit*>("edtDescription");

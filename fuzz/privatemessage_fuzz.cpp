@@ -1,20 +1,11 @@
-// Any run of (message, wParam, lParam) triples sent to the main window's private-message
+// Any run of (message, wParam, lParam) triples sent to the tray program's private-message
 // handler, with a playback running or not. The first byte picks the state; 12 bytes per triple.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
-#include "fakehotkeyservice.h"
 #include "fakejournalplayer.h"
-#include "fakekeyboard.h"
-#include "fakemessagewindows.h"
-#include "fakeprofilefile.h"
-#include "fakeprogramlauncher.h"
-#include "fakerecentdocuments.h"
-#include "fakesessionmanager.h"
-#include "faketrash.h"
-#include "faketrayservice.h"
 #include "frmhotkeyedit.h"
 #include "keyplayback.h"
-#include "timerpool.h"
+#include "programfakes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -27,23 +18,13 @@
 
 namespace {
 
-// Everything lives for the whole run, as in the program: the window is built once.
-struct TWorld {
+// Everything lives for the whole run, as in the program: the editor is built once.
+struct TWorld : TProgramFakes {
     QTemporaryDir Dir;
-    TTimerPool Pool;
-    TFakeMessageWindows Windows;
-    TFakeHotKeyService HotKeys{Windows};
-    TFakeTrayService Tray{Windows};
-    TFakeKeyboard Keyboard;
     TFakeJournalPlayer Player;
-    TFakeProgramLauncher Launcher;
-    TFakeSessionManager Session;
-    TFakeTrash Trash;
-    TFakeRecentDocuments Recent;
-    TFakeProfileFile Profile;
     TAtomicFileStore Files;
     std::uint32_t Ticks = 0;
-    TfrmHotkeyEdit* Form = nullptr;
+    TTrayProgram* Program = nullptr;
 };
 
 TWorld* World = nullptr;
@@ -61,7 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     new QApplication(*argc, *argv);
     World = new TWorld;
-    TimerPool = &World->Pool;
     SetPlaybackServices({&World->Keyboard, &World->Player, [] { return World->Ticks += 7; }});
 
     const std::string base = World->Dir.filePath("quorvane").toStdString();
@@ -71,18 +51,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         {"Signature", "Execute Program", "Kind regards~", "Ctrl+Alt+J", "Yes"},
         {"Lone mark", "Execute Program", "+", "Ctrl+Alt+M", "Yes"},
     });
-    World->Form = new TfrmHotkeyEdit(
-        TfrmHotkeyEditServices{World->Windows, World->HotKeys, World->Tray, World->Keyboard,
-                               TCommandServices{World->Launcher, World->Session, World->Trash,
-                                                World->Recent, World->Profile},
-                               PlayKeyString, base, World->Files});
+    World->Program = new TTrayProgram(World->Services(base, World->Files, PlayKeyString));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    TfrmHotkeyEdit& form = *World->Form;
+    TTrayProgram& program = *World->Program;
     TFakeJournalPlayer& player = World->Player;
     const bool playing = (data[0] & 1) != 0;
     if (playing && PlayKeyString("A long letter, typed while the messages arrive.~") != PlayStarted)
@@ -95,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         message.Msg = Word(data + at);
         message.WParam = Word(data + at + 4);
         message.LParam = static_cast<std::int32_t>(Word(data + at + 8));
-        form.WindowProcedure(message);
+        program.WindowProcedure(message);
         if (message.Result != 0 && message.Result != -1)
             std::abort();
         // Only the two private messages are acted on, and keys only of a command there is.
         if (message.Result == 0 && message.Msg != WM_SHOWEDITOR &&
-            (message.Msg != WM_PLAYKEYS || !form.Commands().Contains(message.LParam)))
+            (message.Msg != WM_PLAYKEYS || !program.Commands().Contains(message.LParam)))
             std::abort();
         // A running playback is neither replaced nor cut off.
         if (playing && (player.Procedure != running || player.HooksSet != hooksBefore))
@@ -108,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     player.Play();
     player.NextCalls.clear();
-    form.hide();
+    if (TfrmHotkeyEdit* editor = program.BuiltEditor())
+        editor->hide();
     // As the program's loop would: what showing and hiding posted is handled and freed here.
     QCoreApplication::processEvents();
     World->Windows.Delivered.clear();

@@ -2,20 +2,17 @@
 
 #include "browseedit.h"
 #include "definitionfile.h"
-#include "desktopnotifications.h"
 #include "entrylist.h"
 #include "filedialog.h"
 #include "frmhotkeyerror.h"
-#include "programresources.h"
 #include "shownnames.h"
 #include "toolbarpictures.h"
-#include "trayiconsettings.h"
+#include "trayprogram.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -40,8 +37,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcShell, "quorvane.shell")
 
-constexpr std::uint32_t ShowEditorKey = 3025;
-constexpr std::uint32_t PlayKeysKey = 3026;
 constexpr int HelpContextEditor = 3;
 constexpr char HelpEditorWindow[] = "EditWnd";
 
@@ -196,60 +191,28 @@ TReloadAnswer TEditorMessageBoxes::AskReloadChanged(const std::string& fileName)
     return box.clickedButton() == reload ? TReloadAnswer::Reload : TReloadAnswer::KeepMine;
 }
 
-TfrmHotkeyEdit::TfrmHotkeyEdit(TfrmHotkeyEditServices services, QWidget* parent)
+TfrmHotkeyEdit::TfrmHotkeyEdit(TTrayProgram& program, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FDefinitionFile(DefinitionFileName(services.ProgramBase)),
-      FHelpFile(HelpFilePath(QString::fromStdString(services.ProgramBase),
-                             QCoreApplication::applicationFilePath())),
-      FHotKey(services.Windows, services.HotKeys, this),
-      FTrayIcon(services.Windows, services.Tray, services.Keyboard, this),
-      FExecution(FCommands, *this, *this, services.Commands, std::move(services.PlayKeys),
-                 IniFileName(services.ProgramBase)),
-      FFiles(services.Files), FHotKeys(services.HotKeys), FNotifications(services.Notifications),
-      FRecovery(FDefinitionFile, services.Files) {
+      FProgram(program) {
     setObjectName("frmHotkeyEdit");
     setWindowTitle(Caption());
     CreateControls();
     PlaceWindow();
 
-    FHotKey.OnHotKey = [this](TSysHotKey&, int index) { FExecution.ExecuteCommand(index); };
-    FHotKey.SetActive(true);
-    FHotKeys.SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
-
-    FTrayIcon.SetPopupMenu(&FTrayMenu);
-    if (!LoadTrayIconSettings(FTrayIcon,
-                              ProgramResources::Bytes(ProgramResources::TrayIconSettings))) {
-        // Still reachable through the tray, with whatever of the settings was read.
-        qCWarning(lcShell) << "the tray icon's stored settings are damaged";
-        FTrayIcon.SetActive(true);
-    }
-    FTrayIcon.OnDblClick = [this](TAnimatedTrayIcon*) { ShowEditor(); };
-    FTrayIcon.OnEndAnimation = [this](TAnimatedTrayIcon*) { FTrayIcon.SetStyle(tsNormal); };
-
-    connect(&FTrayMenu, &TTrayMenu::HelpClicked, this, &TfrmHotkeyEdit::ShowHelpContents);
-    connect(&FTrayMenu, &TTrayMenu::AboutClicked, this, &TfrmHotkeyEdit::ShowAboutBox);
-    connect(&FTrayMenu, &TTrayMenu::EditClicked, this, &TfrmHotkeyEdit::ShowEditor);
-    connect(&FTrayMenu, &TTrayMenu::ExitClicked, this, &TfrmHotkeyEdit::Exit);
-    connect(&FTrayMenu, &TTrayMenu::HotKeyItemClicked, this,
-            [this](int tag) { FExecution.ExecuteCommand(tag); });
+    FProgram.HotKeyService().SetDesktopReportHandler([this] { ShowDesktopHotKey(); });
     ConnectHandlers();
 
     // Key preview: F1 reaches the window whichever of its controls has the focus.
     qApp->installEventFilter(this);
 
-    // The start sequence: the window stays hidden until asked for.
-    WatchFiles(IniFileName(services.ProgramBase));
+    // Hidden until asked for.
     LoadEntries();
-    ActivateDefinitions();
     setWindowState(Qt::WindowNoState);
-    FExecution.ReadBrowserPath();
-    // Once the loop runs, so the question has the program's windows and event handling.
-    QTimer::singleShot(0, this, &TfrmHotkeyEdit::OfferKeptEdits);
 }
 
 TfrmHotkeyEdit::~TfrmHotkeyEdit() {
-    FHotKeys.SetDesktopReportHandler({});
+    FProgram.HotKeyService().SetDesktopReportHandler({});
     qApp->removeEventFilter(this);
 }
 
@@ -464,10 +427,11 @@ void TfrmHotkeyEdit::PlaceWindow() {
 
 void TfrmHotkeyEdit::ConnectHandlers() {
     connect(chkShowIcon, &QCheckBox::clicked, this,
-            [this](bool checked) { FTrayIcon.SetActive(checked); });
+            [this](bool checked) { FProgram.TrayIcon().SetActive(checked); });
     connect(lvwHotkeys, &TEntryList::Clicked, this, &TfrmHotkeyEdit::lvwHotkeysClick);
-    connect(lvwHotkeys, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { FTrayMenu.popup(lvwHotkeys->viewport()->mapToGlobal(at)); });
+    connect(lvwHotkeys, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        FProgram.TrayMenu().popup(lvwHotkeys->viewport()->mapToGlobal(at));
+    });
     // Edits and check boxes report changes made by code too; the loading flag quiets them.
     connect(edtDescription, &QLineEdit::textChanged, this, &TfrmHotkeyEdit::edtDescriptionChange);
     connect(edtCommandLine, &QLineEdit::textChanged, this, &TfrmHotkeyEdit::edtCommandLineChange);
@@ -504,7 +468,8 @@ void TfrmHotkeyEdit::LoadEntries() {
     const int remembered = FCurrent ? lvwHotkeys->Position(FCurrent) : 0;
     lvwHotkeys->BeginUpdate();
     std::vector<THotKeyEntry> read;
-    const TLoadResult loaded = LoadDefinitionFile(FDefinitionFile, read, FFiles);
+    const TLoadResult loaded =
+        LoadDefinitionFile(FProgram.DefinitionFile(), read, FProgram.Files());
     // A file that cannot be opened leaves the list as it was; no file at all is an empty list.
     if (loaded.Status != TLoadStatus::NotOpened) {
         FCurrent = nullptr;
@@ -522,64 +487,18 @@ void TfrmHotkeyEdit::LoadEntries() {
     lvwHotkeys->EndUpdate();
 }
 
-void TfrmHotkeyEdit::ActivateDefinitions() {
-    const auto activated =
-        ::ActivateDefinitions(FDefinitionFile, FFiles, FCommands, FHotKey, FTrayMenu);
-    if (activated.Load.Status == TLoadStatus::Damaged ||
-        activated.Load.Status == TLoadStatus::NotOpened)
-        qCWarning(lcShell).noquote() << QString::fromStdString(FDefinitionFile) << ":"
-                                     << QString::fromStdString(activated.Load.Error);
-    ReportUnregisteredHotKeys(activated.Unregistered);
-}
-
-// A hot key another program holds never fires; the user learns it here, not by pressing it.
-void TfrmHotkeyEdit::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused) {
-    if (refused.empty())
-        return;
-    std::string body;
-    for (const TUnregisteredHotKey& entry : refused) {
-        qCWarning(lcShell).noquote() << "the hot key" << Text(entry.HotKeyText) << "of"
-                                     << "\"" + Text(entry.Description) + "\""
-                                     << "could not be registered: another program holds it";
-        body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
-    }
-    if (FNotifications)
-        FNotifications->Notify((refused.size() == 1 ? tr("A hot key could not be registered")
-                                                    : tr("Hot keys could not be registered"))
-                                   .toStdString(),
-                               body);
-}
-
 bool TfrmHotkeyEdit::ApplyChanges() {
-    const TFileResult saved = SaveDefinitionFile(FDefinitionFile, lvwHotkeys->Rows(), FFiles);
+    const std::string& fileName = FProgram.DefinitionFile();
+    const TFileResult saved = SaveDefinitionFile(fileName, lvwHotkeys->Rows(), FProgram.Files());
     if (!saved.Ok) {
         // Unsaved edits stay, and so does the changed state that keeps them from being lost.
-        FPrompter->ReportSaveFailed(FDefinitionFile, saved.Error);
+        FPrompter->ReportSaveFailed(fileName, saved.Error);
         return false;
     }
-    FFileWatcher.Remember(QString::fromStdString(FDefinitionFile));
+    FProgram.FileWatcher().Remember(QString::fromStdString(fileName));
     SetChanged(false);
-    ActivateDefinitions();
+    FProgram.ActivateDefinitions();
     return true;
-}
-
-void TfrmHotkeyEdit::WatchFiles(const std::string& iniFile) {
-    FIniFile = QFileInfo(QString::fromStdString(iniFile)).absoluteFilePath();
-    FFileWatcher.Watch(QString::fromStdString(FDefinitionFile));
-    FFileWatcher.Watch(FIniFile);
-    connect(&FFileWatcher, &TFileWatcher::Changed, this, &TfrmHotkeyEdit::FileChanged);
-}
-
-void TfrmHotkeyEdit::FileChanged(const QString& fileName) {
-    if (fileName == FIniFile)
-        FExecution.ReadBrowserPath();
-    else
-        RequestReload();
-}
-
-void TfrmHotkeyEdit::ReloadFiles() {
-    FExecution.ReadBrowserPath();
-    RequestReload();
 }
 
 void TfrmHotkeyEdit::RequestReload() {
@@ -598,12 +517,12 @@ void TfrmHotkeyEdit::ReloadWhenNoDialog() {
     }
     FReloadPending = false;
     if (FChanged) {
-        if (FPrompter->AskReloadChanged(FDefinitionFile) == TReloadAnswer::KeepMine)
+        if (FPrompter->AskReloadChanged(FProgram.DefinitionFile()) == TReloadAnswer::KeepMine)
             return;
         SetChanged(false);
     }
     LoadEntries();
-    ActivateDefinitions();
+    FProgram.ActivateDefinitions();
 }
 
 void TfrmHotkeyEdit::lvwHotkeysClick() {
@@ -674,7 +593,7 @@ void TfrmHotkeyEdit::ComposeHotKey() {
     const std::string text = FormatHotKeyText(chkCtrl->isChecked(), chkAlt->isChecked(),
                                               chkShift->isChecked(), chkWin->isChecked(), key);
     const bool accepted = FConflictPrompter && CheckHotKey(text, lvwHotkeys->Rows(), CurrentRow(),
-                                                           FHotKey, *FConflictPrompter);
+                                                           FProgram.HotKey(), *FConflictPrompter);
     if (accepted) {
         const QString stored = QString::fromStdString(text);
         if (FCurrent->text(TEntryList::colHotkey) == stored)
@@ -703,12 +622,13 @@ void TfrmHotkeyEdit::ShowHotKey() {
 void TfrmHotkeyEdit::ShowDesktopHotKey() {
     QString text;
     QString tip;
-    if (FHotKeys.LeftToDesktopSettings()) {
+    if (FProgram.HotKeyService().LeftToDesktopSettings()) {
         text = tr("This desktop leaves hot keys to its own settings");
         tip = tr("Bind \"quorvane --activate N\" to a key in the desktop's keyboard settings; "
                  "N is the command's number, as \"quorvane --commands\" lists them.");
     } else if (FCurrent) {
-        const auto trigger = FHotKeys.DesktopTrigger(TEntryList::Entry(FCurrent).Description);
+        const auto trigger =
+            FProgram.HotKeyService().DesktopTrigger(TEntryList::Entry(FCurrent).Description);
         if (trigger && trigger->empty())
             text = tr("Not bound by the desktop");
         else if (trigger)
@@ -724,7 +644,7 @@ void TfrmHotkeyEdit::SetChanged(bool value) {
     FChanged = value;
     // No hot key may fire while the edits differ from what is registered.
     if (value)
-        FHotKey.ClearEntries();
+        FProgram.HotKey().ClearEntries();
     btnApply->setEnabled(value);
 }
 
@@ -833,7 +753,7 @@ void TfrmHotkeyEdit::ToolbarButton973Click() {
 }
 
 void TfrmHotkeyEdit::ToolbarButton976Click() {
-    ShowHelpContents();
+    FProgram.ShowHelpContents();
 }
 
 bool TfrmHotkeyEdit::FormCloseQuery() {
@@ -846,22 +766,12 @@ bool TfrmHotkeyEdit::FormCloseQuery() {
     case TSaveAnswer::No:
         SetChanged(false);
         LoadEntries();
-        ActivateDefinitions();
+        FProgram.ActivateDefinitions();
         return true;
     case TSaveAnswer::Cancel:
         break;
     }
     return false;
-}
-
-void TfrmHotkeyEdit::WindowProcedure(TMessage& message) {
-    message.Result = -1;
-    if (message.Msg == WM_SHOWEDITOR && message.WParam == ShowEditorKey) {
-        ShowEditor();
-        message.Result = 0;
-    } else if (message.Msg == WM_PLAYKEYS && message.WParam == PlayKeysKey) {
-        message.Result = FExecution.PlayCommandKeys(message.LParam) ? 0 : -1;
-    }
 }
 
 void TfrmHotkeyEdit::ShowEditor() {
@@ -871,34 +781,9 @@ void TfrmHotkeyEdit::ShowEditor() {
     activateWindow();
 }
 
-void TfrmHotkeyEdit::ShowAboutBox() {
-    if (FAboutBox)
-        FAboutBox->exec();
-}
-
-void TfrmHotkeyEdit::ShowHelpContents() {
-    FHelp.WinHelp(FHelpFile, HELP_CONTENTS, 0);
-}
-
 void TfrmHotkeyEdit::ShowHelpContext() {
-    FHelp.WinHelp(FHelpFile + ">" + HelpEditorWindow, HELP_CONTEXT, HelpContextEditor);
-}
-
-void TfrmHotkeyEdit::SwitchToAnimatedStyle() {
-    FTrayIcon.SetStyle(tsAnimated);
-}
-
-void TfrmHotkeyEdit::Exit() {
-    FExitRequested = true;
-    close();
-}
-
-void TfrmHotkeyEdit::Terminate() {
-    // Not through close(): a close question already open must not hold the end back.
-    FExitRequested = true;
-    KeepUnappliedEdits();
-    hide();
-    emit Ending();
+    FProgram.Help().WinHelp(FProgram.HelpFile() + ">" + HelpEditorWindow, HELP_CONTEXT,
+                            HelpContextEditor);
 }
 
 bool TfrmHotkeyEdit::CommitSession(bool mayAsk) {
@@ -912,7 +797,7 @@ bool TfrmHotkeyEdit::HasUnappliedEdits() const {
     if (!FChanged)
         return false;
     std::vector<THotKeyEntry> saved;
-    LoadDefinitionFile(FDefinitionFile, saved, FFiles);
+    LoadDefinitionFile(FProgram.DefinitionFile(), saved, FProgram.Files());
     const std::vector<THotKeyEntry> rows = lvwHotkeys->Rows();
     // The fresh entry of a start without a file is no edit of the user's.
     if (saved.empty() && rows == std::vector<THotKeyEntry>{FreshEntry()})
@@ -923,21 +808,18 @@ bool TfrmHotkeyEdit::HasUnappliedEdits() const {
 void TfrmHotkeyEdit::KeepUnappliedEdits() {
     if (!HasUnappliedEdits())
         return;
-    if (const TFileResult kept = FRecovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
+    TEditRecovery& recovery = FProgram.Recovery();
+    if (const TFileResult kept = recovery.Keep(lvwHotkeys->Rows()); !kept.Ok)
         qCWarning(lcShell).noquote()
-            << "unapplied edits lost: cannot write" << QString::fromStdString(FRecovery.FileName())
+            << "unapplied edits lost: cannot write" << QString::fromStdString(recovery.FileName())
             << ":" << QString::fromStdString(kept.Error);
 }
 
-void TfrmHotkeyEdit::OfferKeptEdits() {
-    const auto kept = FRecovery.Read();
-    if (!kept)
-        return;
+void TfrmHotkeyEdit::OfferKeptEdits(const std::vector<THotKeyEntry>& kept) {
     if (FPrompter->AskRestoreUnappliedEdits()) {
-        ShowKeptEntries(*kept);
+        ShowKeptEntries(kept);
         ShowEditor();
     }
-    FRecovery.Discard();
 }
 
 // The kept rows replace the file's in the editor, unapplied as they were.
@@ -962,7 +844,7 @@ void TfrmHotkeyEdit::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!FExitRequested) {
+    if (!FProgram.ExitRequested()) {
         // Closing only hides: the program stays in the tray with its hot keys.
         event->ignore();
         hide();

@@ -1,11 +1,11 @@
-// The main window on the in-memory platform: its start, its private messages, its close rules,
-// what it does with the tray icon, the tray menu and the hot keys, and the editor in it.
+// The tray program and its editor on the in-memory platform: the start, the private messages,
+// the close rules, what it does with the tray icon, the tray menu and the hot keys, the editor.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
 #include "dialogs_modal.h"
-#include "fakeeditorplatform.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
+#include "programfakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,10 +107,10 @@ public:
     int Refused = 0;
 };
 
-class HotkeyEditTest : public testing::Test, protected TFakeEditorPlatform {
+class HotkeyEditTest : public testing::Test, protected TProgramFakes {
 protected:
     ~HotkeyEditTest() override {
-        Form.reset();
+        Program.reset();
         for (QWidget* window : QApplication::topLevelWidgets())
             window->close();
     }
@@ -131,24 +131,30 @@ protected:
         });
     }
 
+    // The program, with its editor built as the user would first ask for it.
     void Start() {
-        Form = std::make_unique<TAskingHotkeyEdit>(
-            TfrmHotkeyEditServices{Windows, HotKeys, Tray, Keyboard,
-                                   TCommandServices{Launcher, Session, Trash, Recent, Profile},
-                                   [this](const std::string& keys) {
-                                       Typed.push_back(keys);
-                                       return std::uint8_t{0};
-                                   },
-                                   Base(), Files});
+        StartWithoutEditor();
+        Form = &static_cast<TAskingHotkeyEdit&>(Program->Editor());
+    }
+    void StartWithoutEditor() {
+        Program = std::make_unique<TTrayProgram>(
+            Services(Base(), Files,
+                     [this](const std::string& keys) {
+                         Typed.push_back(keys);
+                         return std::uint8_t{0};
+                     }),
+            [](TTrayProgram& program) { return std::make_unique<TAskingHotkeyEdit>(program); });
     }
 
-    TWindowHandle TrayWindow() { return Form->TrayIcon().WindowHandle(); }
+    TWindowHandle TrayWindow() { return Program->TrayIcon().WindowHandle(); }
     bool IconShown() { return Tray.Shown(TrayWindow()); }
 
     QTemporaryDir Dir;
     TTestFileStore Files;
     std::vector<std::string> Typed;
-    std::unique_ptr<TAskingHotkeyEdit> Form;
+    std::unique_ptr<TTrayProgram> Program;
+    // Owned by the program.
+    TAskingHotkeyEdit* Form = nullptr;
 };
 
 TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead) {
@@ -157,7 +163,7 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
     Start();
 
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_FALSE(Form->ExitRequested());
+    EXPECT_FALSE(Program->ExitRequested());
     EXPECT_EQ(Form->windowTitle(), "Win Quorvane v1.3");
     // At the design's font: the design's size, resizable, never below the 411 x 244 minimum.
     EXPECT_EQ(Form->size(), QSize(543, 373));
@@ -165,19 +171,19 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
     EXPECT_GE(Form->minimumSizeHint().height(), 244);
     EXPECT_GT(Form->maximumSize().width(), 543);
     EXPECT_EQ(Form->Entries().size(), 3u);
-    ASSERT_EQ(Form->Commands().Count(), 2);
-    EXPECT_EQ(Form->Commands().Get(1), "0=Kind regards~");
-    EXPECT_TRUE(Form->HotKey().Active());
+    ASSERT_EQ(Program->Commands().Count(), 2);
+    EXPECT_EQ(Program->Commands().Get(1), "0=Kind regards~");
+    EXPECT_TRUE(Program->HotKey().Active());
     EXPECT_EQ(HotKeys.Registrations.size(), 2u);
-    EXPECT_EQ(Form->Execution().BrowserPath(), "firefox");
+    EXPECT_EQ(Program->Execution().BrowserPath(), "firefox");
     // Read once at start: every command rereads it.
     EXPECT_EQ(Profile.Reads.size(), 1u);
 
     ASSERT_TRUE(IconShown());
     EXPECT_EQ(Tray.Icon(TrayWindow()).Tip, "Win Quorvane v1.3");
-    EXPECT_EQ(Form->TrayIcon().RepeatCount(), 1);
-    EXPECT_EQ(Form->TrayIcon().PopupMenu(), &Form->TrayMenu());
-    EXPECT_EQ(Form->TrayIcon().Style(), tsNormal);
+    EXPECT_EQ(Program->TrayIcon().RepeatCount(), 1);
+    EXPECT_EQ(Program->TrayIcon().PopupMenu(), &Program->TrayMenu());
+    EXPECT_EQ(Program->TrayIcon().Style(), tsNormal);
     // One NIM_ADD with the stored settings, not a request per setting.
     ASSERT_EQ(Tray.NotifyCalls().size(), 1u);
     EXPECT_EQ(Tray.NotifyCalls()[0].Message, NIM_ADD);
@@ -185,10 +191,10 @@ TEST_F(HotkeyEditTest, StartsHiddenWithFileActivatedIconShownAndBrowserPathRead)
 
 TEST_F(HotkeyEditTest, StartsWithoutDefinitionFileWithNothingRegistered) {
     Start();
-    EXPECT_EQ(Form->Commands().Count(), 0);
+    EXPECT_EQ(Program->Commands().Count(), 0);
     EXPECT_TRUE(HotKeys.Registrations.empty());
     EXPECT_TRUE(IconShown());
-    EXPECT_FALSE(Form->TrayMenu().findChild<QMenu*>("mnuHotKeys")->menuAction()->isVisible());
+    EXPECT_FALSE(Program->TrayMenu().findChild<QMenu*>("mnuHotKeys")->menuAction()->isVisible());
 }
 
 TEST_F(HotkeyEditTest, AnswersPrivateMessagesOnlyWithTheirOwnWParam) {
@@ -217,7 +223,7 @@ TEST_F(HotkeyEditTest, AnswersPrivateMessagesOnlyWithTheirOwnWParam) {
         Form->hide();
         Typed.clear();
         TMessage message{c.Msg, c.WParam, c.LParam, 12345};
-        Form->WindowProcedure(message);
+        Program->WindowProcedure(message);
         EXPECT_EQ(message.Result, c.Result);
         EXPECT_EQ(Form->isVisible(), c.Shown);
         EXPECT_EQ(Typed, c.Typed);
@@ -242,9 +248,9 @@ TEST_F(HotkeyEditTest, HotKeyAndSubmenuItemExecuteTheirCommandAndAnimateTheIcon)
     Windows.DispatchPosted();
     ASSERT_EQ(Launcher.Started.size(), 1u);
     EXPECT_EQ(Launcher.Started[0], std::vector<std::string>{"kate"});
-    EXPECT_EQ(Form->TrayIcon().Style(), tsAnimated);
+    EXPECT_EQ(Program->TrayIcon().Style(), tsAnimated);
 
-    auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    auto* submenu = Program->TrayMenu().findChild<QMenu*>("mnuHotKeys");
     emit submenu->aboutToShow(); // as opening it does
     ASSERT_EQ(submenu->actions().size(), 2);
     submenu->actions()[0]->trigger();
@@ -260,7 +266,7 @@ TEST_F(HotkeyEditTest, TrayDoubleClickAndEditItemShowTheEditor) {
     EXPECT_TRUE(Form->isVisible());
 
     Form->hide();
-    Form->TrayMenu().findChild<QAction*>("mnuEdit")->trigger();
+    Program->TrayMenu().findChild<QAction*>("mnuEdit")->trigger();
     EXPECT_TRUE(Form->isVisible());
 }
 
@@ -273,7 +279,7 @@ TEST_F(HotkeyEditTest, ShowIconCheckBoxAddsAndRemovesTheIcon) {
     EXPECT_EQ(chkShowIcon->text(), "Show icon on Windows &taskbar");
     chkShowIcon->click();
     EXPECT_FALSE(IconShown());
-    EXPECT_FALSE(Form->TrayIcon().Active());
+    EXPECT_FALSE(Program->TrayIcon().Active());
     chkShowIcon->click();
     EXPECT_TRUE(IconShown());
 }
@@ -281,7 +287,7 @@ TEST_F(HotkeyEditTest, ShowIconCheckBoxAddsAndRemovesTheIcon) {
 TEST_F(HotkeyEditTest, CloseHidesAndKeepsHotKeysAndIcon) {
     WriteUsualDefinitions();
     Start();
-    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+    QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
     Form->ShowEditor();
     EXPECT_FALSE(Form->close());
     EXPECT_FALSE(Form->isVisible());
@@ -289,19 +295,19 @@ TEST_F(HotkeyEditTest, CloseHidesAndKeepsHotKeysAndIcon) {
     EXPECT_EQ(ending.count(), 0);
     EXPECT_TRUE(IconShown());
     EXPECT_EQ(HotKeys.Registrations.size(), 2u);
-    EXPECT_FALSE(Form->ExitRequested());
+    EXPECT_FALSE(Program->ExitRequested());
 }
 
 TEST_F(HotkeyEditTest, ExitEndsOnlyWhenTheCloseQuestionLetsIt) {
     Start();
-    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+    QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
     Form->ShowEditor();
     Form->Answer = false;
-    Form->TrayMenu().findChild<QAction*>("mnuExit")->trigger();
+    Program->TrayMenu().findChild<QAction*>("mnuExit")->trigger();
     EXPECT_EQ(Form->Asked, 1);
     EXPECT_EQ(ending.count(), 0);
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_TRUE(Form->ExitRequested()); // never cleared
+    EXPECT_TRUE(Program->ExitRequested()); // never cleared
 
     // The exit request stays: the next close by any means ends the program.
     Form->Answer = true;
@@ -312,20 +318,80 @@ TEST_F(HotkeyEditTest, ExitEndsOnlyWhenTheCloseQuestionLetsIt) {
 
 TEST_F(HotkeyEditTest, ExitFromTheHiddenWindowEnds) {
     Start();
-    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
-    Form->Exit();
+    QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
+    Program->Exit();
     EXPECT_EQ(ending.count(), 1);
 }
 
 TEST_F(HotkeyEditTest, TerminateEndsWithoutAsking) {
     Start();
-    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+    QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
     Form->ShowEditor();
     Form->Answer = false;
-    Form->Terminate();
+    Program->Terminate();
     EXPECT_EQ(Form->Asked, 0);
     EXPECT_EQ(ending.count(), 1);
     EXPECT_FALSE(Form->isVisible());
+}
+
+// Until the user asks for it there is no editor, no file dialog and no about box: hot keys,
+// messages, --activate, a reload and the end all go without them.
+TEST_F(HotkeyEditTest, RunsWithoutBuildingTheEditorUntilItIsAskedFor) {
+    WriteUsualDefinitions();
+    StartWithoutEditor();
+    QCoreApplication::processEvents();
+    auto noWindowBuilt = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qobject_cast<TfrmHotkeyEdit*>(widget) || qobject_cast<QDialog*>(widget))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(noWindowBuilt());
+    EXPECT_TRUE(IconShown());
+
+    ASSERT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkK));
+    Windows.DispatchPosted();
+    ASSERT_EQ(Launcher.Started.size(), 1u);
+    EXPECT_EQ(Launcher.Started[0], (std::vector<std::string>{"gedit", "notes.txt"}));
+    TMessage playKeys{WM_PLAYKEYS, 3026, 1, 12345};
+    Program->WindowProcedure(playKeys);
+    EXPECT_EQ(playKeys.Result, 0);
+    EXPECT_EQ(Typed, std::vector<std::string>{"Kind regards~"});
+    EXPECT_TRUE(Program->ActivateCommand(0));
+    EXPECT_EQ(Launcher.Started.size(), 2u);
+    EXPECT_FALSE(Program->ActivateCommand(2));
+
+    WriteDefinitions({{"Read", "Execute Program", "again", "Ctrl+Alt+N", "Yes"}});
+    Program->ReloadFiles();
+    EXPECT_EQ(Program->HotKey().EntryCount(), 1);
+    EXPECT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkN));
+    EXPECT_FALSE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkK));
+    EXPECT_TRUE(Program->CommitSession(true));
+    EXPECT_TRUE(noWindowBuilt());
+
+    TMessage showEditor{WM_SHOWEDITOR, 3025, 0, 12345};
+    Program->WindowProcedure(showEditor);
+    EXPECT_EQ(showEditor.Result, 0);
+    ASSERT_NE(Program->BuiltEditor(), nullptr);
+    EXPECT_TRUE(Program->BuiltEditor()->isVisible());
+    EXPECT_EQ(Program->BuiltEditor()->Entries().at(0).Description, "Read");
+}
+
+TEST_F(HotkeyEditTest, ExitAndTerminateEndWithoutBuildingTheEditor) {
+    for (const bool terminate : {false, true}) {
+        SCOPED_TRACE(terminate);
+        StartWithoutEditor();
+        QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
+        if (terminate)
+            Program->Terminate();
+        else
+            Program->TrayMenu().findChild<QAction*>("mnuExit")->trigger();
+        EXPECT_EQ(ending.count(), 1);
+        EXPECT_TRUE(Program->ExitRequested());
+        EXPECT_EQ(Program->BuiltEditor(), nullptr);
+        EXPECT_FALSE(
+            QFile::exists(QString::fromStdString(DefinitionFileName(Base()) + ".unapplied")));
+    }
 }
 
 TEST_F(HotkeyEditTest, EndingReleasesHotKeysAndRemovesIcon) {
@@ -333,7 +399,7 @@ TEST_F(HotkeyEditTest, EndingReleasesHotKeysAndRemovesIcon) {
     Start();
     const TWindowHandle trayWindow = TrayWindow();
     ASSERT_EQ(HotKeys.Registrations.size(), 2u);
-    Form.reset();
+    Program.reset();
     EXPECT_TRUE(HotKeys.Registrations.empty());
     EXPECT_FALSE(Tray.Shown(trayWindow));
 }
@@ -341,13 +407,13 @@ TEST_F(HotkeyEditTest, EndingReleasesHotKeysAndRemovesIcon) {
 TEST_F(HotkeyEditTest, AboutItemShowsTheAboutBoxModally) {
     Start();
     QDialog about;
-    Form->SetAboutBox(&about);
+    Program->SetAboutBox(&about);
     bool wasModal = false;
     QTimer::singleShot(0, &about, [&] {
         wasModal = about.isVisible() && about.isModal();
         about.reject();
     });
-    Form->TrayMenu().findChild<QAction*>("mnuAbout")->trigger();
+    Program->TrayMenu().findChild<QAction*>("mnuAbout")->trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(about.isVisible());
 }
@@ -364,7 +430,7 @@ TEST_F(HotkeyEditTest, HelpItemOpensContentsAndF1OpensTheEditorTopicInEditWnd) {
         << "<html><body><h1>Contents</h1><p>x</p><a name=\"context-3\"></a><h2>Editor</h2>"
            "</body></html>";
     Start();
-    Form->TrayMenu().findChild<QAction*>("mnuHelp")->trigger();
+    Program->TrayMenu().findChild<QAction*>("mnuHelp")->trigger();
     EXPECT_NE(HelpWindow("main"), nullptr);
     EXPECT_EQ(HelpWindow("EditWnd"), nullptr);
 
@@ -455,13 +521,13 @@ protected:
 // window opens at the design's size, and it grows with the list taking the room.
 TEST_F(EditorTest, ControlsStandInTheDesignsArrangement) {
     Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     EXPECT_EQ(Form->size(), QSize(543, 373));
     EXPECT_LE(Form->minimumSize().width(), 543);
     EXPECT_LE(Form->minimumSize().height(), 373);
     const auto place = [&](const char* name) {
         QWidget* widget = Child<QWidget>(name);
-        return QRect(widget->mapTo(Form.get(), QPoint(0, 0)), widget->size());
+        return QRect(widget->mapTo(Form, QPoint(0, 0)), widget->size());
     };
     EXPECT_EQ(place("tbrEditor").height(), 54);
     EXPECT_LT(place("tbrEditor").bottom(), place("lvwHotkeys").top());
@@ -615,7 +681,7 @@ TEST_F(EditorTest, FirstStartWithoutAFileHoldsOneNewEntryReadyToApply) {
 TEST_F(EditorTest, TypingADescriptionMovesTheRowAtEveryKeystroke) {
     WriteDefinitions(Usual);
     Open();
-    ASSERT_EQ(Form->HotKey().EntryCount(), 2);
+    ASSERT_EQ(Program->HotKey().EntryCount(), 2);
     ClickRow(0);
     struct TStep {
         bool SelectAll;
@@ -638,7 +704,7 @@ TEST_F(EditorTest, TypingADescriptionMovesTheRowAtEveryKeystroke) {
     EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Off", "P", "Signature"}));
     // The first edit took every hot key away.
     EXPECT_TRUE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0);
     EXPECT_TRUE(HotKeys.Registrations.empty());
 }
 
@@ -677,7 +743,7 @@ TEST_F(EditorTest, TheShownEntryFollowsTheHighlightByMouseOrKeyboard) {
 TEST_F(EditorTest, TheButtonBarWorksFromTheKeyboard) {
     WriteDefinitions(Usual);
     Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     Form->activateWindow();
     ClickRow(0);
     const std::pair<const char*, const char*> tips[] = {
@@ -763,7 +829,7 @@ TEST_F(EditorTest, ANewActionTakesItsTargetFromWhatTheHiddenControlsShowedLast) 
     // The action the entry has already: nothing changes.
     Choose("cboActions", "Display About Box");
     EXPECT_FALSE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 3);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 3);
 
     ClickRow(2);
     EXPECT_EQ(Combo("cboParams")->currentText(), "Reboot");
@@ -799,13 +865,13 @@ TEST_F(EditorTest, AHotKeyIsStoredOnlyWhenTheCheckAcceptsIt) {
     EXPECT_EQ(Combo("cboHotkey")->currentText(), "K");
     EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
     EXPECT_FALSE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 2);
 
     ClickRow(1); // Off: Ctrl+Alt+L, inactive
     Box("chkShift")->click();
     EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+Shift+L");
     EXPECT_TRUE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0);
     EXPECT_EQ(Conflicts.Conflicts.size(), 1u); // the probe decided
 
     HotKeys.HoldElsewhere(MOD_CONTROL | MOD_ALT | MOD_SHIFT, VkN);
@@ -813,7 +879,7 @@ TEST_F(EditorTest, AHotKeyIsStoredOnlyWhenTheCheckAcceptsIt) {
     EXPECT_EQ(Conflicts.Refused, 1);
     EXPECT_EQ(Combo("cboHotkey")->currentText(), "L");
     EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+Shift+L");
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0); // the probe went again
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0); // the probe went again
 
     Box("chkShift")->click();
     Conflicts.Continue = true;
@@ -854,7 +920,7 @@ TEST_F(EditorTest, AddAppendsAndDeleteFallsBackToTheFirstRowOrANewEntry) {
     EXPECT_EQ(GroupCaption(), "Add hotkey");
     EXPECT_EQ(Description()->text(), "");
     EXPECT_TRUE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0);
 
     Child<QToolButton>("ToolbarButton972")->click();
     EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Editor", "Signature"}));
@@ -886,7 +952,7 @@ TEST_F(EditorTest, ApplyWritesTheRowsInOrderAndRegistersThemAgain) {
     EXPECT_FALSE(Form->Changed());
     EXPECT_FALSE(ApplyEnabled());
     // The new row has no command line, so the pass takes the other three.
-    EXPECT_EQ(Form->HotKey().EntryCount(), 3);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 3);
     ASSERT_TRUE(HotKeys.Press(MOD_CONTROL | MOD_ALT, VkL));
     Windows.DispatchPosted();
     ASSERT_EQ(Launcher.Started.size(), 1u);
@@ -904,7 +970,7 @@ TEST_F(EditorTest, TextThatIsNotUtf8ShowsAsWindows1252AndKeepsItsBytesUnlessEdit
     EXPECT_EQ(Description()->text(), QString::fromUtf8("Café"));
     EXPECT_EQ(Child<QLineEdit>("edtCommandLine")->text(), QString::fromUtf8("echo €uro"));
     EXPECT_EQ(List()->topLevelItem(1)->text(2), QString::fromUtf8("résumé.txt"));
-    auto* submenu = Form->TrayMenu().findChild<QMenu*>("mnuHotKeys");
+    auto* submenu = Program->TrayMenu().findChild<QMenu*>("mnuHotKeys");
     emit submenu->aboutToShow(); // its items are made when it opens
     ASSERT_FALSE(submenu->actions().isEmpty());
     EXPECT_TRUE(submenu->actions()[0]->text().startsWith(QString::fromUtf8("Café")))
@@ -954,13 +1020,13 @@ TEST_F(EditorTest, AFileChangedOnDiskIsReloadedAndActivatedWhenNothingIsPending)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == Usual; }, 1000));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(DefinitionFileName(Base()))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Entries().size() == 1; }, 1000));
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0);
 }
 
 TEST_F(EditorTest, AFileChangedUnderPendingEditsIsReloadedOnlyWhenTheUserSaysSo) {
     for (const TReloadAnswer answer : {TReloadAnswer::KeepMine, TReloadAnswer::Reload}) {
         SCOPED_TRACE(static_cast<int>(answer));
-        Form.reset();
+        Program.reset();
         WriteDefinitions(Usual);
         Open();
         Prompter.ReloadAnswer = answer;
@@ -982,7 +1048,7 @@ TEST_F(EditorTest, AFileChangedUnderPendingEditsIsReloadedOnlyWhenTheUserSaysSo)
         } else {
             EXPECT_EQ(Form->Entries(), imported);
             EXPECT_FALSE(Form->Changed());
-            EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+            EXPECT_EQ(Program->HotKey().EntryCount(), 1);
         }
         // Its own save, and the reload, bring no question and no further reload.
         const std::size_t calls = HotKeys.Calls.size();
@@ -997,9 +1063,9 @@ TEST_F(EditorTest, ReloadFilesReadsBothFilesAtOnce) {
     Open();
     WriteDefinitions({{"Read", "Execute Program", "again", "", "Yes"}});
     Profile.WritePrivateProfileString("Browser", "Path", "/opt/browser", IniFileName(Base()));
-    Form->ReloadFiles();
+    Program->ReloadFiles();
     EXPECT_EQ(Form->Entries().at(0).Description, "Read");
-    EXPECT_EQ(Form->Execution().BrowserPath(), "/opt/browser");
+    EXPECT_EQ(Program->Execution().BrowserPath(), "/opt/browser");
     EXPECT_EQ(Prompter.AskedReload, 0);
 }
 
@@ -1007,20 +1073,20 @@ TEST_F(EditorTest, ReloadFilesReadsBothFilesAtOnce) {
 TEST_F(EditorTest, AReloadWaitsUntilNoDialogIsOpen) {
     WriteDefinitions(Usual);
     Open();
-    QDialog dialog(Form.get());
+    QDialog dialog(Form);
     dialog.setModal(true);
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
     const std::vector<THotKeyEntry> imported = {
         {"Imported", "Execute Program", "imported", "Ctrl+Alt+N", "Yes"}};
     WriteDefinitions(imported);
-    Form->ReloadFiles();
+    Program->ReloadFiles();
     QTest::qWait(3 * TFileWatcher::SettleMs);
     EXPECT_EQ(Form->Entries(), Usual);
-    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 2);
     dialog.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Entries() == imported; }, 1000));
-    EXPECT_EQ(Form->HotKey().EntryCount(), 1);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 1);
 }
 
 TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
@@ -1037,7 +1103,7 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Answer));
-        Form.reset();
+        Program.reset();
         WriteDefinitions(Usual);
         const std::string before = FileBytes();
         Open();
@@ -1055,7 +1121,7 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
         EXPECT_EQ(Form->Changed(), c.StaysOpen);
         EXPECT_EQ(Form->Entries(), c.Answer == TSaveAnswer::No ? Usual : edited);
         EXPECT_EQ(FileBytes(), c.Saved ? EncodeDefinitionFile(edited) : before);
-        EXPECT_EQ(Form->HotKey().EntryCount(), c.Registered);
+        EXPECT_EQ(Program->HotKey().EntryCount(), c.Registered);
         EXPECT_EQ(HotKeys.Registrations.size(), static_cast<std::size_t>(c.Registered));
     }
 }
@@ -1063,18 +1129,18 @@ TEST_F(EditorTest, TheCloseQuestionSavesDiscardsOrStays) {
 TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore);
-        Form.reset();
+        Program.reset();
         WriteDefinitions(Usual);
         const std::string before = FileBytes();
         Open();
         ClickRow(1);
         QTest::keyClicks(Description(), "!");
         const std::vector<THotKeyEntry> edited = Form->Entries();
-        Form->Terminate();
+        Program->Terminate();
         EXPECT_EQ(FileBytes(), before);
         EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(edited));
 
-        Form.reset();
+        Program.reset();
         Prompter.AskedToRestore = 0;
         Prompter.Restore = restore;
         Open();
@@ -1092,16 +1158,16 @@ TEST_F(EditorTest, EditsUnappliedAtTerminateAreKeptAndOfferedAtTheNextStart) {
 TEST_F(EditorTest, NothingIsKeptWithoutEditsOfTheUser) {
     Open(); // no file: one fresh entry, unapplied
     ASSERT_TRUE(Form->Changed());
-    Form->Terminate();
+    Program->Terminate();
     EXPECT_EQ(KeptBytes(), std::nullopt);
 
-    Form.reset();
+    Program.reset();
     WriteDefinitions(Usual);
     Open();
     Box("chkActive")->click();
     Box("chkActive")->click(); // and back
     ASSERT_TRUE(Form->Changed());
-    Form->Terminate();
+    Program->Terminate();
     EXPECT_EQ(KeptBytes(), std::nullopt);
     EXPECT_EQ(Prompter.AskedToRestore, 0);
 }
@@ -1111,11 +1177,11 @@ TEST_F(EditorTest, ASessionEndAsksTheCloseQuestionWhereItMayElseKeepsTheEdits) {
     Open();
     QTest::keyClicks(Description(), "!");
     Prompter.Answer = TSaveAnswer::Cancel;
-    EXPECT_FALSE(Form->CommitSession(true));
+    EXPECT_FALSE(Program->CommitSession(true));
     EXPECT_EQ(Prompter.Asked, 1);
     EXPECT_EQ(KeptBytes(), std::nullopt);
 
-    EXPECT_TRUE(Form->CommitSession(false));
+    EXPECT_TRUE(Program->CommitSession(false));
     EXPECT_EQ(Prompter.Asked, 1);
     EXPECT_EQ(KeptBytes(), EncodeDefinitionFile(Form->Entries()));
 }
@@ -1133,7 +1199,7 @@ TEST_F(EditorTest, NoAfterAddMakesTheLastRowCurrent) {
     EXPECT_EQ(Description()->text(), "Signature");
     EXPECT_EQ(GroupCaption(), "Edit hotkey");
     EXPECT_FALSE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 2);
 }
 
 TEST_F(EditorTest, NoWithoutAFileShowsTheSavedStateAFreshEntry) {
@@ -1154,21 +1220,21 @@ TEST_F(EditorTest, AnEntrysOwnCombinationRightAfterApplyIsNoConflict) {
     WriteDefinitions(Usual);
     Open();
     ClickRow(0); // Editor: Ctrl+Alt+K, registered by the activation pass
-    ASSERT_EQ(Form->HotKey().EntryCount(), 2);
+    ASSERT_EQ(Program->HotKey().EntryCount(), 2);
     Choose("cboHotkey", "K");
     EXPECT_EQ(Conflicts.Refused, 0);
     EXPECT_TRUE(Conflicts.Conflicts.empty());
     EXPECT_EQ(Current().Hotkey, "Ctrl+Alt+K");
     // Nothing changed, so the hot keys stay in force.
     EXPECT_FALSE(Form->Changed());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 2);
 }
 
 TEST_F(EditorTest, AFailedSaveSaysWhyAndKeepsTheEdits) {
     WriteDefinitions(Usual);
     const std::string before = FileBytes();
     Open();
-    QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+    QSignalSpy ending(Program.get(), &TTrayProgram::Ending);
     Files.FailWith = DefinitionFileName(Base()) + ": No space left on device";
     ClickRow(1);
     Box("chkActive")->click();
@@ -1180,13 +1246,13 @@ TEST_F(EditorTest, AFailedSaveSaysWhyAndKeepsTheEdits) {
     EXPECT_EQ(Prompter.Failures[0].second, Files.FailWith);
     EXPECT_TRUE(Form->Changed());
     EXPECT_TRUE(ApplyEnabled());
-    EXPECT_EQ(Form->HotKey().EntryCount(), 0); // no activation pass
-    EXPECT_EQ(Form->Commands().Count(), 2);
+    EXPECT_EQ(Program->HotKey().EntryCount(), 0); // no activation pass
+    EXPECT_EQ(Program->Commands().Count(), 2);
     EXPECT_EQ(FileBytes(), before);
 
     // Yes at the close question of Exit: the program must not end with the edits lost.
     Prompter.Answer = TSaveAnswer::Yes;
-    Form->Exit();
+    Program->Exit();
     EXPECT_EQ(Prompter.Failures.size(), 2u);
     EXPECT_EQ(ending.count(), 0);
     EXPECT_TRUE(Form->isVisible());
@@ -1202,7 +1268,7 @@ TEST_F(EditorTest, TheRealDialogsAskAndAreAnswered) {
     WriteDefinitions(Usual);
     Open();
     Form->SetPrompter(nullptr);
-    TfrmHotkeyError conflictDialog(Form->Execution());
+    TfrmHotkeyError conflictDialog(Program->Execution());
     Form->SetConflictDialog(&conflictDialog);
 
     ClickRow(0);
@@ -1267,13 +1333,13 @@ TEST_F(EditorTest, TheRealDialogsAskAndAreAnswered) {
 TEST_F(EditorTest, TheListOpensTheTrayMenu) {
     WriteDefinitions(Usual);
     Open();
-    QTimer::singleShot(0, &Form->TrayMenu(), [this] {
-        EXPECT_TRUE(Form->TrayMenu().isVisible());
-        Form->TrayMenu().close();
+    QTimer::singleShot(0, &Program->TrayMenu(), [this] {
+        EXPECT_TRUE(Program->TrayMenu().isVisible());
+        Program->TrayMenu().close();
     });
     emit List()->customContextMenuRequested(QPoint(10, 10));
     QTest::qWait(20);
-    EXPECT_FALSE(Form->TrayMenu().isVisible());
+    EXPECT_FALSE(Program->TrayMenu().isVisible());
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "definitionfile.h"
 #include "dialogs_modal.h"
 #include "entrylist.h"
-#include "fakeeditorplatform.h"
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
+#include "programfakes.h"
 #include "readablecolor.h"
 
 #include <QAccessible>
@@ -183,7 +183,7 @@ void ExpectReadable(QWidget& window) {
     }
 }
 
-class LookTest : public testing::TestWithParam<TLook>, protected TFakeEditorPlatform {
+class LookTest : public testing::TestWithParam<TLook>, protected TProgramFakes {
 protected:
     LookTest() {
         Saved = QApplication::palette();
@@ -205,17 +205,16 @@ protected:
             {"Notes", "Play Multimedia or Internet", "/home/user/notes.txt", "Ctrl+Alt+N", "Yes"},
             {"Shut down", "Exit Windows", "Shutdown", "Ctrl+Alt+Shift+End", "No"},
         });
-        Form = std::make_unique<TfrmHotkeyEdit>(TfrmHotkeyEditServices{
-            Windows, HotKeys, Tray, Keyboard,
-            TCommandServices{Launcher, Session, Trash, Recent, Profile},
-            [](const std::string&) { return std::uint8_t{0}; }, Base(), Files});
-        Conflict = std::make_unique<TfrmHotkeyError>(Form->Execution(), Form.get());
-        About = std::make_unique<TfrmAbout>(Launcher, Form.get());
+        TrayProgram = std::make_unique<TTrayProgram>(
+            Services(Base(), Files, [](const std::string&) { return std::uint8_t{0}; }));
+        Form = &TrayProgram->Editor();
+        Conflict = std::make_unique<TfrmHotkeyError>(TrayProgram->Execution(), Form);
+        About = std::make_unique<TfrmAbout>(Launcher, Form);
     }
     ~LookTest() override {
         About.reset();
         Conflict.reset();
-        Form.reset();
+        TrayProgram.reset();
         QCoreApplication::removeTranslator(&Program);
         QCoreApplication::removeTranslator(&Qt);
         QApplication::setPalette(Saved);
@@ -251,7 +250,8 @@ protected:
 
     QTemporaryDir Dir;
     TNoFileStore Files;
-    std::unique_ptr<TfrmHotkeyEdit> Form;
+    std::unique_ptr<TTrayProgram> TrayProgram;
+    TfrmHotkeyEdit* Form = nullptr; // owned by the program
     std::unique_ptr<TfrmHotkeyError> Conflict;
     std::unique_ptr<TfrmAbout> About;
     QPalette Saved;
@@ -262,7 +262,7 @@ protected:
 
 TEST_P(LookTest, TheEditorShowsEveryCaptionWhole) {
     Form->ShowEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     // Each of the target label's captions, with its control.
     for (const int action : {2, 1, 0}) {
         ShowEditorWithAction(action);
@@ -326,7 +326,7 @@ TEST_P(LookTest, SpeaksTheUsersLanguage) {
               german ? "Fehler bei der Tastenkombination" : "Hotkey combination error");
     EXPECT_EQ(About->findChild<QLabel*>("Label2")->text(),
               german ? "Besuchen Sie:" : "Please visit:");
-    EXPECT_EQ(Form->TrayMenu().findChild<QAction*>("mnuExit")->text(),
+    EXPECT_EQ(TrayProgram->TrayMenu().findChild<QAction*>("mnuExit")->text(),
               german ? "&Beenden" : "E&xit");
     // Stored names show in the language, and stay English in the entries.
     auto* actions = Form->findChild<QComboBox*>("cboActions");
@@ -352,7 +352,7 @@ TEST_P(LookTest, SpeaksTheUsersLanguage) {
 }
 
 TEST_P(LookTest, TheTrayMenuItemsAreNamed) {
-    QMenu& menu = Form->TrayMenu();
+    QMenu& menu = TrayProgram->TrayMenu();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&menu);
     ASSERT_NE(accessible, nullptr);
     int named = 0;

@@ -2,8 +2,8 @@
 // small tmpfs, mounted in a mount namespace of the test's own, so nothing outlives the run.
 #include "atomicfilestore.h"
 #include "definitionfile.h"
-#include "fakeeditorplatform.h"
 #include "frmhotkeyedit.h"
+#include "programfakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +112,7 @@ private:
     QTimer FTimer;
 };
 
-class SaveFaultTest : public testing::Test, protected TFakeEditorPlatform {
+class SaveFaultTest : public testing::Test, protected TProgramFakes {
 protected:
     void SetUp() override {
         if (!DiskFolder())
@@ -128,7 +128,7 @@ protected:
         Mounted = true;
     }
     void TearDown() override {
-        Form.reset();
+        Program.reset();
         if (Mounted)
             ::umount2(Disk.c_str(), MNT_DETACH);
     }
@@ -205,10 +205,9 @@ protected:
 
     // The editor shown on the real store, asking and warning in its own message boxes.
     void Open() {
-        Form = std::make_unique<TfrmHotkeyEdit>(TfrmHotkeyEditServices{
-            Windows, HotKeys, Tray, Keyboard,
-            TCommandServices{Launcher, Session, Trash, Recent, Profile},
-            [](const std::string&) { return std::uint8_t{0}; }, Base(), Store});
+        Program = std::make_unique<TTrayProgram>(
+            Services(Base(), Store, [](const std::string&) { return std::uint8_t{0}; }));
+        Form = &Program->Editor();
         Form->ShowEditor();
     }
     QToolButton* Apply() { return Form->findChild<QToolButton*>("btnApply"); }
@@ -222,7 +221,9 @@ protected:
     fs::path Disk;
     bool Mounted = false;
     TAtomicFileStore Store;
-    std::unique_ptr<TfrmHotkeyEdit> Form;
+    std::unique_ptr<TTrayProgram> Program;
+    // Owned by the program.
+    TfrmHotkeyEdit* Form = nullptr;
 };
 
 TEST_F(SaveFaultTest, AFullOrReadOnlyDiskWarnsKeepsTheEditsAndTheOldFile) {
@@ -248,7 +249,7 @@ TEST_F(SaveFaultTest, AFullOrReadOnlyDiskWarnsKeepsTheEditsAndTheOldFile) {
         ASSERT_TRUE(SaveDefinitionFile(File(), Usual, Store).Ok);
         const std::string before = FileBytes();
         Open();
-        QSignalSpy ending(Form.get(), &TfrmHotkeyEdit::Ending);
+        QSignalSpy ending(Form, &TfrmHotkeyEdit::Ending);
         ASSERT_NO_FATAL_FAILURE(fault.Make());
         const std::set<std::string> listing = Listing();
         QTest::keyClicks(Form->findChild<QLineEdit*>("edtDescription"), " at work");
@@ -267,14 +268,14 @@ TEST_F(SaveFaultTest, AFullOrReadOnlyDiskWarnsKeepsTheEditsAndTheOldFile) {
         EXPECT_EQ(Form->Entries(), edited);
         EXPECT_TRUE(Form->Changed());
         EXPECT_TRUE(Apply()->isEnabled());
-        EXPECT_EQ(Form->HotKey().EntryCount(), 0); // no activation pass
+        EXPECT_EQ(Program->HotKey().EntryCount(), 0); // no activation pass
         EXPECT_EQ(FileBytes(), before);
         EXPECT_EQ(Listing(), listing);
 
         // Yes at Exit's question: the save fails again, and ending now would lose the edits.
         {
             TMessageBoxAnswers answers({QMessageBox::Yes, QMessageBox::Ok});
-            Form->TrayMenu().findChild<QAction*>("mnuExit")->trigger();
+            Program->TrayMenu().findChild<QAction*>("mnuExit")->trigger();
             ASSERT_EQ(answers.Texts.size(), 2u);
             EXPECT_EQ(answers.Texts[0], question);
             EXPECT_TRUE(answers.Texts[1].startsWith(cannotSave + "."));
@@ -302,10 +303,10 @@ TEST_F(SaveFaultTest, AFullOrReadOnlyDiskWarnsKeepsTheEditsAndTheOldFile) {
         EXPECT_EQ(Listing(), std::set<std::string>{fs::path(File()).filename().string()});
         EXPECT_FALSE(Form->Changed());
         EXPECT_FALSE(Apply()->isEnabled());
-        EXPECT_EQ(Form->HotKey().EntryCount(), 2);
+        EXPECT_EQ(Program->HotKey().EntryCount(), 2);
         EXPECT_TRUE(Form->close());
         EXPECT_EQ(ending.count(), 1);
-        Form.reset();
+        Program.reset();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "qtmessagewindows.h"
 #include "standinportal.h"
 #include "timerpool.h"
+#include "trayprogram.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +39,7 @@ class WaylandEditor : public testing::Test {
 protected:
     WaylandEditor() { TimerPool = &Pool; }
     ~WaylandEditor() override {
-        Form.reset();
+        Program.reset();
         Portal.Reset();
         TimerPool = nullptr;
     }
@@ -50,12 +51,13 @@ protected:
             {"Editor", "Execute Program", "true", "Ctrl+Alt+N", "Yes"},
             {"Taken", "Execute Program", "true", "Ctrl+Alt+T", "Yes"},
         });
-        Form = std::make_unique<TfrmHotkeyEdit>(TfrmHotkeyEditServices{
-            Windows, HotKeys, Tray, Keyboard,
-            TCommandServices{Launcher, Session, Trash, Recent, Profile},
-            [](const std::string&) { return std::uint8_t{0}; }, base, Files});
+        Program = std::make_unique<TTrayProgram>(
+            TTrayProgramServices{Windows, HotKeys, Tray, Keyboard,
+                                 TCommandServices{Launcher, Session, Trash, Recent, Profile},
+                                 [](const std::string&) { return std::uint8_t{0}; }, base, Files});
+        Form = &Program->Editor();
         Form->ShowEditor();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     }
 
     template <typename TWidget> TWidget* Child(const char* name) {
@@ -92,7 +94,9 @@ protected:
     TFakeRecentDocuments Recent;
     TFakeProfileFile Profile;
     TAtomicFileStore Files;
-    std::unique_ptr<TfrmHotkeyEdit> Form;
+    std::unique_ptr<TTrayProgram> Program;
+    // Owned by the program.
+    TfrmHotkeyEdit* Form = nullptr;
 };
 
 TEST_F(WaylandEditor, RunsOnWaylandAndShowsWhatTheDesktopMadeOfEachEntry) {
@@ -141,7 +145,7 @@ TEST_F(WaylandEditor, SaysWhenTheDesktopLeavesHotKeysToItsOwnSettings) {
 TEST_F(WaylandEditor, TheAboutBoxAndTheConflictDialogAreWaylandWindowsToo) {
     Start();
     TfrmAbout about(Launcher);
-    TfrmHotkeyError conflict(Form->Execution());
+    TfrmHotkeyError conflict(Program->Execution());
     for (QWidget* window : std::initializer_list<QWidget*>{&about, &conflict}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << window->objectName().toStdString();
