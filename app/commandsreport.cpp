@@ -13,10 +13,15 @@ namespace {
 // Nothing reaches the desktop, so no hot key is ever registered.
 class TOfflineRegistrar : public THotKeyRegistrar {
 public:
-    void ClearEntries() override {}
+    void ClearEntries() override { Entries.clear(); }
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
-        return {modifiers, keyCode, false};
+        Entries.push_back({modifiers, keyCode, false});
+        return Entries.back();
     }
+    TSysHotKeyItem Entry(int index) const override {
+        return Entries.at(static_cast<std::size_t>(index));
+    }
+    std::vector<TSysHotKeyItem> Entries;
 };
 
 // Starts as the real tray menu does: plain captions, no hot key items, submenu hidden.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -30,6 +31,7 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int Presses = 500;
 constexpr int RegistrationRounds = 7;
+constexpr int FreshRounds = 3;
 constexpr int Combinations = 1000;
 constexpr std::uint8_t KeyK = 44;
 
@@ -37,6 +39,14 @@ double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5);
     return values[index];
+}
+
+// Waits until the X server has carried out every request of Qt's connection, so that work it
+// still has queued counts where it was caused.
+void WaitForServer() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 void Spin(int milliseconds) {
@@ -149,6 +159,7 @@ int MeasureRegistration(TQtMessageWindows& windows, TX11HotKeyService& service) 
             registered += hotKey.AddEntry(keyCode, modifiers).Registered ? 1 : 0;
         const TClock::time_point added = TClock::now();
         hotKey.ClearEntries();
+        WaitForServer();
         const TClock::time_point cleared = TClock::now();
         adds.push_back(std::chrono::duration<double, std::milli>(added - start).count());
         clears.push_back(std::chrono::duration<double, std::milli>(cleared - added).count());
@@ -183,12 +194,23 @@ int MeasureActivation(TQtMessageWindows& windows, TX11HotKeyService& service) {
     TCommandList commands;
     TTrayMenu menu;
     TAtomicFileStore files;
-    std::vector<double> passes;
-    for (int round = 0; round < RegistrationRounds; ++round) {
+    const auto timedPass = [&] {
         const TClock::time_point start = TClock::now();
         ActivateDefinitions(fileName, files, commands, hotKey, menu);
-        passes.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        WaitForServer();
+        return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    };
+    // At start, nothing is grabbed yet: the server takes every grab anew.
+    std::vector<double> freshPasses;
+    for (int round = 0; round < FreshRounds; ++round) {
+        hotKey.ClearEntries();
+        WaitForServer();
+        freshPasses.push_back(timedPass());
     }
+    // After a save the pass finds most hot keys held already.
+    std::vector<double> passes;
+    for (int round = 0; round < RegistrationRounds; ++round)
+        passes.push_back(timedPass());
     int registered = 0;
     for (int i = 0; i < hotKey.EntryCount(); ++i)
         registered += hotKey.Entry(i).Registered ? 1 : 0;
@@ -196,6 +218,9 @@ int MeasureActivation(TQtMessageWindows& windows, TX11HotKeyService& service) {
                 "median of %d passes: %.1f ms, slowest %.1f ms\n",
                 entries.size(), registered, menu.HotKeyItemCount(), RegistrationRounds,
                 Percentile(passes, 0.5), Percentile(passes, 1.0));
+    std::printf("Fresh ActivateDefinitions of the same, with no hot key held before, median of "
+                "%d passes: %.1f ms, slowest %.1f ms\n",
+                FreshRounds, Percentile(freshPasses, 0.5), Percentile(freshPasses, 1.0));
     std::remove(fileName.c_str());
     return 0;
 }

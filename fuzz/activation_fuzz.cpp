@@ -13,14 +13,19 @@ namespace {
 
 class TCountingRegistrar : public THotKeyRegistrar {
 public:
-    void ClearEntries() override { Count = 0; }
+    void ClearEntries() override { Entries.clear(); }
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         if (keyCode > 101)
             std::abort();
-        ++Count;
-        return {modifiers, keyCode, Count % 3 != 0};
+        Entries.push_back({modifiers, keyCode, Entries.size() % 3 != 2});
+        return Entries.back();
     }
-    int Count = 0;
+    TSysHotKeyItem Entry(int index) const override {
+        if (index < 0 || static_cast<std::size_t>(index) >= Entries.size())
+            std::abort();
+        return Entries[static_cast<std::size_t>(index)];
+    }
+    std::vector<TSysHotKeyItem> Entries;
 };
 
 class TListMenu : public TActivationMenu {

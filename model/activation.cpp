@@ -25,8 +25,10 @@ std::string ParamOf(const TEntryRecord& record) {
     return {};
 }
 
+// Fills descriptions beside result.HotKeyTexts, by command index.
 void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar& registrar,
-                 TActivationMenu& menu, TActivationResult& result) {
+                 TActivationMenu& menu, TActivationResult& result,
+                 std::vector<std::string>& descriptions) {
     reader.ReadStringView(); // the header, whatever it says
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
@@ -37,12 +39,9 @@ void ReadEntries(TValueReader& reader, TCommandList& commands, THotKeyRegistrar&
 
         const int index = commands.Append(FormatCommand(record.ActionCode, ParamOf(record)));
         const std::string& hotKeyText = result.HotKeyTexts.emplace_back(HotKeyTextOf(record));
-        const std::string description(record.Description);
-        const TSysHotKeyItem added =
-            registrar.AddNamedEntry(static_cast<std::uint8_t>(RegistrarKeyCodeOf(record.KeyIndex)),
-                                    record.Modifiers, description);
-        if (!added.Registered && added.KeyCode != 0)
-            result.Unregistered.push_back({description, hotKeyText});
+        const std::string& description = descriptions.emplace_back(record.Description);
+        registrar.AddNamedEntry(static_cast<std::uint8_t>(RegistrarKeyCodeOf(record.KeyIndex)),
+                                record.Modifiers, description);
         const std::string hint = "\t" + hotKeyText;
         switch (static_cast<THotKeyAction>(record.ActionCode)) {
         case THotKeyAction::haExecuteProgram:
@@ -78,12 +77,23 @@ TActivationResult ActivateDefinitions(const TLoadResult& read, std::string_view 
         menu.SetAboutCaption(std::string(AboutItemCaption));
         menu.SetHelpCaption(std::string(HelpItemCaption));
         menu.ClearHotKeyItems();
-        registrar.ClearEntries();
-        TValueReader reader(bytes);
-        try {
-            ReadEntries(reader, commands, registrar, menu, result);
-        } catch (const EReadError& error) {
-            result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
+        std::vector<std::string> descriptions;
+        {
+            // One hand-over to the desktop for the whole pass, also when the file is damaged.
+            const TRegistrarUpdate update(registrar);
+            registrar.ClearEntries();
+            TValueReader reader(bytes);
+            try {
+                ReadEntries(reader, commands, registrar, menu, result, descriptions);
+            } catch (const EReadError& error) {
+                result.Load = {TLoadStatus::Damaged, error.Offset, error.what()};
+            }
+        }
+        // The registrar's positions are the command indexes.
+        for (std::size_t index = 0; index < descriptions.size(); ++index) {
+            const TSysHotKeyItem entry = registrar.Entry(static_cast<int>(index));
+            if (!entry.Registered && entry.KeyCode != 0)
+                result.Unregistered.push_back({descriptions[index], result.HotKeyTexts[index]});
         }
     }
     // Also when the file could not be opened: the visibility always follows the item count.

@@ -2,7 +2,9 @@
 
 #include "keytable.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -37,10 +39,18 @@ void TSysHotKey::SetActive(bool value) {
     if (value == FActive)
         return;
     FActive = value;
-    if (FActive)
-        RegisterAll();
-    else
+    if (FActive) {
+        RegisterFrom(0);
+    } else {
         UnregisterAll();
+        FFirstUnsent = NothingUnsent;
+    }
+    SendChanges();
+}
+
+void TSysHotKey::EndUpdate() {
+    if (FUpdates > 0 && --FUpdates == 0)
+        SendChanges();
 }
 
 TSysHotKeyItem TSysHotKey::AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) {
@@ -56,7 +66,8 @@ TSysHotKeyItem TSysHotKey::AddNamedEntry(std::uint8_t keyCode, THotKeyModifiers 
     FDescriptions.push_back(description);
     const int index = EntryCount() - 1;
     if (FActive)
-        RegisterEntry(index);
+        RegisterFrom(index);
+    SendChanges();
     return FEntries[index];
 }
 
@@ -68,7 +79,8 @@ void TSysHotKey::DeleteEntry(int index) {
     FEntries.erase(FEntries.begin() + index);
     FDescriptions.erase(FDescriptions.begin() + index);
     if (FActive)
-        RegisterAll();
+        RegisterFrom(0);
+    SendChanges();
 }
 
 void TSysHotKey::ClearEntries() {
@@ -76,6 +88,8 @@ void TSysHotKey::ClearEntries() {
         UnregisterAll();
     FEntries.clear();
     FDescriptions.clear();
+    FFirstUnsent = NothingUnsent;
+    SendChanges();
 }
 
 unsigned TSysHotKey::ConvertModifiers(THotKeyModifiers modifiers) {
@@ -97,33 +111,46 @@ int TSysHotKey::VirtualKeyOfKeyCode(int keyCode) {
     return KeyCodeVirtualKeys[static_cast<std::size_t>(keyCode)];
 }
 
-void TSysHotKey::RegisterEntry(int index) {
-    TSysHotKeyItem& entry = FEntries[index];
-    const int virtualKey = VirtualKeyOfKeyCode(entry.KeyCode);
-    // A key code outside the table names no key: nothing to register.
-    if (virtualKey >= 0)
-        FHotKeys.DescribeHotKey(WindowHandle(), index, FDescriptions[index]);
-    entry.Registered =
-        virtualKey >= 0 && FHotKeys.RegisterHotKey(WindowHandle(), index,
-                                                   ConvertModifiers(entry.Modifiers), virtualKey);
+void TSysHotKey::RegisterFrom(int index) {
+    FFirstUnsent = std::min(FFirstUnsent, index);
 }
 
 void TSysHotKey::UnregisterEntry(int index) {
     TSysHotKeyItem& entry = FEntries[index];
     if (!entry.Registered)
         return;
-    FHotKeys.UnregisterHotKey(WindowHandle(), index);
+    FReleased.push_back(index);
     entry.Registered = false;
-}
-
-void TSysHotKey::RegisterAll() {
-    for (int index = 0; index < EntryCount(); ++index)
-        RegisterEntry(index);
 }
 
 void TSysHotKey::UnregisterAll() {
     for (int index = 0; index < EntryCount(); ++index)
         UnregisterEntry(index);
+}
+
+void TSysHotKey::SendChanges() {
+    if (FUpdates > 0)
+        return;
+    std::vector<THotKeyRequest> requests;
+    std::vector<int> indexes; // of the requests' entries
+    for (int index = FFirstUnsent; index < EntryCount(); ++index) {
+        TSysHotKeyItem& entry = FEntries[index];
+        const int virtualKey = VirtualKeyOfKeyCode(entry.KeyCode);
+        entry.Registered = false;
+        // A key code outside the table names no key: nothing to register.
+        if (virtualKey < 0)
+            continue;
+        requests.push_back(
+            {index, ConvertModifiers(entry.Modifiers), virtualKey, FDescriptions[index]});
+        indexes.push_back(index);
+    }
+    FFirstUnsent = NothingUnsent;
+    if (FReleased.empty() && requests.empty())
+        return;
+    const std::vector<int> released = std::exchange(FReleased, {});
+    const std::vector<bool> results = FHotKeys.ChangeHotKeys(WindowHandle(), released, requests);
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        FEntries[indexes[i]].Registered = i < results.size() && results[i];
 }
 
 bool TSysHotKey::HandleMessage(std::uint32_t number, TMessage& message) {

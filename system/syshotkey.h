@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ public:
                                  const std::string& description) override;
     void DeleteEntry(int index);
     void ClearEntries() override;
+    void BeginUpdate() override { ++FUpdates; }
+    void EndUpdate() override;
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
-    const TSysHotKeyItem& Entry(int index) const { return FEntries.at(index); }
+    TSysHotKeyItem Entry(int index) const override { return FEntries.at(index); }
 
     // Raised for a press, and only while assigned.
     THotKeyEvent OnHotKey;
@@ -43,10 +46,15 @@ protected:
     bool HandleMessage(std::uint32_t number, TMessage& message) override;
 
 private:
-    void RegisterEntry(int index);
+    static constexpr int NothingUnsent = std::numeric_limits<int>::max();
+
+    // These only note what is to be done; SendChanges tells the desktop.
+    void RegisterFrom(int index);
     void UnregisterEntry(int index);
-    void RegisterAll();
     void UnregisterAll();
+    // Hands the noted unregistrations and registrations over in one change, unless inside an
+    // update.
+    void SendChanges();
     void WMHotKey(TMessage& message);
     void WMDestroy(TMessage& message);
 
@@ -54,4 +62,7 @@ private:
     bool FActive = false;
     std::vector<TSysHotKeyItem> FEntries;
     std::vector<std::string> FDescriptions; // beside FEntries
+    int FUpdates = 0;                       // open BeginUpdate calls
+    std::vector<int> FReleased;             // ids to unregister
+    int FFirstUnsent = NothingUnsent;       // entries from here on are to be registered
 };

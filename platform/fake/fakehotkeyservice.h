@@ -27,6 +27,12 @@ public:
 
     bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers, int virtualKey) override;
     bool UnregisterHotKey(TWindowHandle window, int id) override;
+    // Counted, then carried out call by call as the real services' default does.
+    std::vector<bool> ChangeHotKeys(TWindowHandle window, const std::vector<int>& released,
+                                    const std::vector<THotKeyRequest>& requests) override {
+        ++Changes;
+        return THotKeyService::ChangeHotKeys(window, released, requests);
+    }
 
     // Another program holds the combination from now on.
     void HoldElsewhere(unsigned modifiers, int virtualKey);
@@ -35,6 +41,7 @@ public:
 
     std::vector<TRegistration> Registrations;
     std::vector<TCall> Calls;
+    int Changes = 0; // calls of ChangeHotKeys
 
 private:
     TMessageWindows& FWindows;

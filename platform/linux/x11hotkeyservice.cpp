@@ -177,31 +177,53 @@ TX11HotKeyService::GrabsOf(const TRegistration& registration) const {
     return grabs;
 }
 
-bool TX11HotKeyService::Grab(TRegistration& registration) {
+bool TX11HotKeyService::HeldHere(const TRegistration& registration) const {
+    // Looked up, not searched for: an activation pass asks this once per entry.
+    return FTakenKeysyms.contains(KeysymKey(registration.Modifiers, registration.Keysym)) ||
+           std::any_of(registration.Wanted.begin(), registration.Wanted.end(),
+                       [&](const TGrab& grab) { return FTakenGrabs.contains(GrabKey(grab)); });
+}
+
+std::vector<bool> TX11HotKeyService::Grab(const std::vector<TRegistration*>& registrations,
+                                          std::unordered_set<std::uint32_t> spare) {
     struct TAttempt {
         TGrab Grab;
         xcb_void_cookie_t Cookie;
     };
-    std::vector<TAttempt> attempts;
-    for (const TGrab& grab : registration.Wanted)
-        attempts.push_back(
-            {grab, xcb_grab_key_checked(FConnection, 0, FRoot, grab.Modifiers, grab.Keycode,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-    bool refused = false;
-    for (const TAttempt& attempt : attempts) {
-        TXcbReply<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
-        if (error) {
-            refused = true;
+    std::vector<std::vector<TAttempt>> attempts(registrations.size());
+    for (std::size_t i = 0; i < registrations.size(); ++i)
+        for (const TGrab& grab : registrations[i]->Wanted) {
+            if (spare.erase(GrabKey(grab)) != 0)
+                registrations[i]->Grabs.push_back(grab);
+            else
+                attempts[i].push_back(
+                    {grab, xcb_grab_key_checked(FConnection, 0, FRoot, grab.Modifiers, grab.Keycode,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        }
+    // The first check waits for the server to answer everything sent; the others find their
+    // answer read already.
+    std::vector<bool> granted(registrations.size(), true);
+    for (std::size_t i = 0; i < registrations.size(); ++i) {
+        for (const TAttempt& attempt : attempts[i]) {
+            TXcbReply<xcb_generic_error_t> error(xcb_request_check(FConnection, attempt.Cookie));
+            if (!error) {
+                registrations[i]->Grabs.push_back(attempt.Grab);
+                continue;
+            }
+            granted[i] = false;
             if (error->error_code != XCB_ACCESS)
                 qCWarning(lcHotKeys, "Grabbing keycode %u failed with X error %u",
                           attempt.Grab.Keycode, error->error_code);
-        } else {
-            registration.Grabs.push_back(attempt.Grab);
         }
+        if (!granted[i])
+            Ungrab(*registrations[i]);
     }
-    if (refused)
-        Ungrab(registration);
-    return !refused;
+    for (std::uint32_t key : spare) {
+        const TGrab grab = GrabOfKey(key);
+        xcb_ungrab_key(FConnection, grab.Keycode, FRoot, grab.Modifiers);
+    }
+    xcb_flush(FConnection);
+    return granted;
 }
 
 void TX11HotKeyService::Ungrab(TRegistration& registration) {
@@ -209,32 +231,11 @@ void TX11HotKeyService::Ungrab(TRegistration& registration) {
     for (const TGrab& grab : registration.Grabs)
         xcb_ungrab_key(FConnection, grab.Keycode, FRoot, grab.Modifiers);
     registration.Grabs.clear();
-    xcb_flush(FConnection);
 }
 
 bool TX11HotKeyService::RegisterHotKey(TWindowHandle window, int id, unsigned modifiers,
                                        int virtualKey) {
-    if (!FConnection || !FWindows.IsWindow(window) || (modifiers & ~0xFu) != 0)
-        return false;
-    TRegistration registration{
-        window, id, modifiers, virtualKey, KeysymOfVirtualKey(virtualKey), XModifiersOf(modifiers),
-        {},     {}};
-    if (virtualKey == 0) {
-        FRegistrations.emplace(std::pair(window, id), std::move(registration));
-        return true;
-    }
-    if (registration.Keysym == 0)
-        return false;
-    registration.Wanted = GrabsOf(registration);
-    // Looked up, not searched for: an activation pass asks this once per entry.
-    const bool heldHere =
-        FTakenKeysyms.contains(KeysymKey(registration.Modifiers, registration.Keysym)) ||
-        std::any_of(registration.Wanted.begin(), registration.Wanted.end(),
-                    [&](const TGrab& grab) { return FTakenGrabs.contains(GrabKey(grab)); });
-    if (heldHere || !Grab(registration))
-        return false;
-    Take(FRegistrations.emplace(std::pair(window, id), std::move(registration))->second);
-    return true;
+    return ChangeHotKeys(window, {}, {{id, modifiers, virtualKey, {}}}).front();
 }
 
 bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
@@ -242,9 +243,75 @@ bool TX11HotKeyService::UnregisterHotKey(TWindowHandle window, int id) {
     if (found == FRegistrations.end())
         return false;
     Ungrab(found->second);
+    xcb_flush(FConnection);
     Release(found->second);
     FRegistrations.erase(found);
     return true;
+}
+
+std::vector<bool> TX11HotKeyService::ChangeHotKeys(TWindowHandle window,
+                                                   const std::vector<int>& released,
+                                                   const std::vector<THotKeyRequest>& requests) {
+    std::vector<bool> results(requests.size(), false);
+    if (!FConnection)
+        return results;
+    std::unordered_set<std::uint32_t> spare;
+    for (int id : released) {
+        const auto found = FRegistrations.find(std::pair(window, id));
+        if (found == FRegistrations.end())
+            continue;
+        for (const TGrab& grab : found->second.Grabs)
+            spare.insert(GrabKey(grab));
+        Release(found->second);
+        FRegistrations.erase(found);
+    }
+
+    // Each registration is taken before the next is looked at, so that the change cannot hold
+    // one combination twice; the server's answer comes for all of them together.
+    using TPlace = decltype(FRegistrations)::iterator;
+    std::vector<TPlace> places;
+    std::vector<std::size_t> placeRequests;
+    const bool windowExists = FWindows.IsWindow(window);
+    for (std::size_t i = 0; i < requests.size() && windowExists; ++i) {
+        const THotKeyRequest& request = requests[i];
+        if ((request.Modifiers & ~0xFu) != 0)
+            continue;
+        TRegistration registration{window,
+                                   request.Id,
+                                   request.Modifiers,
+                                   request.VirtualKey,
+                                   KeysymOfVirtualKey(request.VirtualKey),
+                                   XModifiersOf(request.Modifiers),
+                                   {},
+                                   {}};
+        if (request.VirtualKey == 0) {
+            FRegistrations.emplace(std::pair(window, request.Id), std::move(registration));
+            results[i] = true;
+            continue;
+        }
+        if (registration.Keysym == 0)
+            continue;
+        registration.Wanted = GrabsOf(registration);
+        if (HeldHere(registration))
+            continue;
+        places.push_back(
+            FRegistrations.emplace(std::pair(window, request.Id), std::move(registration)));
+        Take(places.back()->second);
+        placeRequests.push_back(i);
+    }
+
+    std::vector<TRegistration*> grabbing;
+    for (const TPlace& place : places)
+        grabbing.push_back(&place->second);
+    const std::vector<bool> granted = Grab(grabbing, std::move(spare));
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        results[placeRequests[k]] = granted[k];
+        if (!granted[k]) {
+            Release(places[k]->second);
+            FRegistrations.erase(places[k]);
+        }
+    }
+    return results;
 }
 
 bool TX11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -328,18 +395,24 @@ void TX11HotKeyService::Regrab() {
     FReleaseTime.clear();
     FTakenGrabs.clear();
     FTakenKeysyms.clear();
-    for (auto& [key, registration] : FRegistrations)
-        Ungrab(registration);
+    // What is still wanted stays held.
+    std::unordered_set<std::uint32_t> spare;
+    std::vector<TRegistration*> grabbing;
     for (auto& [key, registration] : FRegistrations) {
+        for (const TGrab& grab : registration.Grabs)
+            spare.insert(GrabKey(grab));
+        registration.Grabs.clear();
         if (registration.VirtualKey == 0)
             continue;
         registration.Wanted = GrabsOf(registration);
         Take(registration);
-        if (!Grab(registration))
+        grabbing.push_back(&registration);
+    }
+    const std::vector<bool> granted = Grab(grabbing, std::move(spare));
+    for (std::size_t i = 0; i < grabbing.size(); ++i)
+        if (!granted[i])
             qCWarning(lcHotKeys,
                       "After a keyboard map change, another program holds a hot key "
                       "(virtual key %d); it no longer fires",
-                      registration.VirtualKey);
-    }
-    xcb_flush(FConnection);
+                      grabbing[i]->VirtualKey);
 }

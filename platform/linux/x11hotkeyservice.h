@@ -28,6 +28,10 @@ public:
 
     bool RegisterHotKey(TWindowHandle window, int id, unsigned modifiers, int virtualKey) override;
     bool UnregisterHotKey(TWindowHandle window, int id) override;
+    // Every grab of the change is sent before any reply is read: one round trip for all. A grab
+    // that a released registration holds and a new one wants stays held.
+    std::vector<bool> ChangeHotKeys(TWindowHandle window, const std::vector<int>& released,
+                                    const std::vector<THotKeyRequest>& requests) override;
 
     bool Available() const { return FConnection != nullptr; }
 
@@ -58,6 +62,9 @@ private:
     static std::uint32_t GrabKey(const TGrab& grab) {
         return std::uint32_t(grab.Modifiers) << 8 | grab.Keycode;
     }
+    static TGrab GrabOfKey(std::uint32_t key) {
+        return {static_cast<std::uint8_t>(key & 0xFF), static_cast<std::uint16_t>(key >> 8)};
+    }
     static std::uint64_t KeysymKey(std::uint16_t modifiers, std::uint32_t keysym) {
         return std::uint64_t(modifiers) << 32 | keysym;
     }
@@ -67,7 +74,13 @@ private:
     void ReadKeyboardMap();
     std::vector<std::uint8_t> KeycodesOf(std::uint32_t keysym) const;
     std::vector<TGrab> GrabsOf(const TRegistration& registration) const;
-    bool Grab(TRegistration& registration);
+    bool HeldHere(const TRegistration& registration) const;
+    // Grabs what each registration wants, taking what it finds in spare instead of grabbing it
+    // anew, and ungrabs whatever of spare is left; whether each registration got all it wants.
+    // A registration that did not holds nothing.
+    std::vector<bool> Grab(const std::vector<TRegistration*>& registrations,
+                           std::unordered_set<std::uint32_t> spare);
+    // Without a flush: the callers flush once for all.
     void Ungrab(TRegistration& registration);
     void ScheduleRegrab();
     void Regrab();
@@ -79,7 +92,7 @@ private:
     std::unique_ptr<_XCBKeySymbols, TKeySymbolsFree> FKeySymbols;
     mutable std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> FKeycodesOfKeysym;
     std::vector<std::uint16_t> FLockVariants; // every combination of the lock modifier bits
-    std::uint16_t FNumLockMask = 0; // 0 when no modifier carries NumLock
+    std::uint16_t FNumLockMask = 0;           // 0 when no modifier carries NumLock
     // By window and id; a window may hold an id twice, as on Windows.
     std::multimap<std::pair<TWindowHandle, int>, TRegistration> FRegistrations;
     // By grab (keycode with every modifier bit, locks included, since the keypad is another key

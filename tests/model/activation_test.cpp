@@ -22,15 +22,31 @@ public:
     void ClearEntries() override {
         Entries.clear();
         ++Clears;
+        OutsideUpdates += Updates == 0;
     }
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         Entries.push_back({keyCode, modifiers});
-        return {modifiers, keyCode, Accepts && Held.count(keyCode) == 0};
+        OutsideUpdates += Updates == 0;
+        // As the real registrar: inside an update the answer comes only at its end.
+        return {modifiers, keyCode, Updates == 0 && Entry(int(Entries.size()) - 1).Registered};
+    }
+    TSysHotKeyItem Entry(int index) const override {
+        const TAddedHotKey& entry = Entries.at(static_cast<std::size_t>(index));
+        return {entry.Modifiers, entry.KeyCode,
+                Updates == 0 && Accepts && Held.count(entry.KeyCode) == 0};
+    }
+    void BeginUpdate() override { ++Updates; }
+    void EndUpdate() override {
+        --Updates;
+        ++EndedUpdates;
     }
     std::vector<TAddedHotKey> Entries;
     int Clears = 0;
     bool Accepts = true;
     std::set<std::uint8_t> Held; // key codes another program holds
+    int Updates = 0;             // open now
+    int EndedUpdates = 0;
+    int OutsideUpdates = 0; // clears and adds outside any update
 };
 
 struct TMenuItem {
@@ -352,6 +368,11 @@ TEST_F(ActivationTest, DamagedValueStopsThePassWhereItStarts) {
     EXPECT_EQ(result.Load.Offset, damage);
     EXPECT_EQ(CommandTexts(), (std::vector<std::string>{"0=one"}));
     EXPECT_TRUE(Menu.Visible);
+    // The clear and the entry before the damage went through one update, which ended.
+    EXPECT_EQ(Registrar.Entries.size(), 1u);
+    EXPECT_EQ(Registrar.OutsideUpdates, 0);
+    EXPECT_EQ(Registrar.EndedUpdates, 1);
+    EXPECT_EQ(Registrar.Updates, 0);
 }
 
 TEST_F(ActivationTest, HeaderThatIsNoStringEmptiesEverything) {

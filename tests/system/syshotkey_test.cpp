@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -240,6 +242,67 @@ TEST_F(SysHotKey, DestructionUnregistersThenDestroysTheWindow) {
     HotKey.reset();
     EXPECT_TRUE(Service.Registrations.empty());
     EXPECT_EQ(Windows.Destroyed, std::vector<TWindowHandle>{window});
+}
+
+using TCall = TFakeHotKeyService::TCall;
+
+TEST_F(SysHotKey, AnUpdateHandsItsChangesOverAtItsEndInOneChange) {
+    HotKey->SetActive(true);
+    HotKey->AddEntry(KeyA, hmCtrl);
+    HotKey->AddEntry(KeyB, hmCtrl);
+    const TWindowHandle window = HotKey->WindowHandle();
+    Service.Calls.clear();
+    const int changesBefore = Service.Changes;
+    {
+        const TRegistrarUpdate outer(*HotKey);
+        {
+            const TRegistrarUpdate inner(*HotKey);
+            HotKey->ClearEntries();
+            EXPECT_FALSE(HotKey->AddEntry(KeyC, hmCtrl).Registered); // not handed over yet
+            HotKey->AddEntry(KeyA, hmCtrl);
+            HotKey->AddEntry(KeyA, hmCtrl);
+        }
+        EXPECT_TRUE(Service.Calls.empty()); // only the outermost end counts
+    }
+    EXPECT_EQ(Service.Changes, changesBefore + 1);
+    EXPECT_EQ(Service.Calls, (std::vector<TCall>{{false, {window, 0, 0, 0}, true},
+                                                 {false, {window, 1, 0, 0}, true},
+                                                 {true, {window, 0, MOD_CONTROL, VkC}, true},
+                                                 {true, {window, 1, MOD_CONTROL, VkA}, true},
+                                                 {true, {window, 2, MOD_CONTROL, VkA}, false}}));
+    EXPECT_TRUE(HotKey->Entry(0).Registered);
+    EXPECT_TRUE(HotKey->Entry(1).Registered);
+    EXPECT_FALSE(HotKey->Entry(2).Registered);
+    Press(MOD_CONTROL, VkA);
+    EXPECT_EQ(Fired, std::vector<int>{1});
+}
+
+TEST_F(SysHotKey, AnUpdateLeftByAnExceptionStillRegistersWhatWasAdded) {
+    HotKey->SetActive(true);
+    try {
+        const TRegistrarUpdate update(*HotKey);
+        HotKey->AddEntry(KeyA, hmCtrl);
+        throw std::runtime_error("damaged");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(HotKey->Entry(0).Registered);
+    EXPECT_EQ(RegistrationsOf(HotKey->WindowHandle()).size(), 1u);
+}
+
+TEST_F(SysHotKey, DeactivationInsideAnUpdateDropsWhatWaited) {
+    HotKey->SetActive(true);
+    HotKey->AddEntry(KeyA, hmCtrl);
+    {
+        const TRegistrarUpdate update(*HotKey);
+        HotKey->AddEntry(KeyB, hmCtrl);
+        HotKey->SetActive(false);
+    }
+    EXPECT_TRUE(Service.Registrations.empty());
+    EXPECT_FALSE(HotKey->Entry(0).Registered);
+    EXPECT_FALSE(HotKey->Entry(1).Registered);
+    EXPECT_EQ(std::count_if(Service.Calls.begin(), Service.Calls.end(),
+                            [](const TCall& call) { return call.Register; }),
+              1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ public:
     TSysHotKeyItem AddEntry(std::uint8_t keyCode, THotKeyModifiers modifiers) override {
         return {modifiers, keyCode, true};
     }
+    TSysHotKeyItem Entry(int /*index*/) const override { return {0, 0, true}; }
 };
 
 THotKeyEntry Entry(std::string description, std::string action, std::string target,

@@ -312,6 +312,76 @@ TEST_F(X11HotKeys, HotKeysOfADefinitionFileFireWithTheirCommandIndex) {
     EXPECT_EQ(commands.Get(2), "6=");
 }
 
+// Inside an update every grab goes out before any reply is read; the answers must still be
+// those of one registration after the other.
+TEST_F(X11HotKeys, AnUpdateRefusesWhatIsHeldElsewhereOrTwiceAndKeepsTheRest) {
+    const xcb_keycode_t j = Client.Keycode(XKB_KEY_j);
+    const std::uint16_t numLock = Client.ModifierOf(XKB_KEY_Num_Lock);
+    const std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    ASSERT_TRUE(Client.Grab(j, ctrlAlt | numLock));
+    {
+        const TRegistrarUpdate update(HotKey);
+        HotKey.AddEntry(KeyK, hmCtrl | hmAlt);
+        HotKey.AddEntry(KeyJ, hmCtrl | hmAlt); // one lock variant held by the client
+        HotKey.AddEntry(KeyK, hmCtrl | hmAlt); // wanted twice in the same change
+        HotKey.AddEntry(0, hmCtrl | hmAlt);
+        HotKey.AddEntry(0, hmCtrl | hmAlt);
+        HotKey.AddEntry(KeyY, hmCtrl | hmAlt);
+        EXPECT_FALSE(HotKey.Entry(0).Registered);
+    }
+    std::vector<bool> registered;
+    for (int i = 0; i < HotKey.EntryCount(); ++i)
+        registered.push_back(HotKey.Entry(i).Registered);
+    EXPECT_EQ(registered, (std::vector<bool>{true, false, false, true, true, true}));
+
+    // The refused entry gave back the lock variants it did get.
+    TXClient third;
+    for (std::uint16_t variant : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK),
+                                  std::uint16_t(XCB_MOD_MASK_LOCK | numLock)})
+        EXPECT_TRUE(third.Grab(j, ctrlAlt | variant)) << "variant " << variant;
+    EXPECT_EQ(Press("ctrl+alt+j"), std::vector<int>{});
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{0});
+    EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{5});
+}
+
+// A pass keeps the grabs that the file wants again, lets go of the others, and stops at damage
+// with what it read before in force.
+TEST_F(X11HotKeys, APassOverAnotherFileKeepsWhatItWantsAgainAndReleasesTheRest) {
+    const auto file = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "passes.def";
+    TCommandList commands;
+    TTrayMenu menu;
+    TAtomicFileStore files;
+    std::ofstream(file, std::ios::binary) << EncodeDefinitionFile({
+        {"Editor", "Display Quorvane Editor", "", "Ctrl+Alt+E", "Yes"},
+        {"Terminal", "Execute Program", "xterm", "Ctrl+Shift+F5", "Yes"},
+        {"Kill", "Execute Program", "xkill", "Ctrl+Alt+K", "Yes"},
+    });
+    ASSERT_EQ(ActivateDefinitions(file.string(), files, commands, HotKey, menu).Load.Status,
+              TLoadStatus::Loaded);
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{2});
+
+    const std::string whole = EncodeDefinitionFile({
+        {"Terminal", "Execute Program", "xterm", "Ctrl+Shift+F5", "Yes"},
+        {"Yank", "Execute Program", "xclip", "Ctrl+Alt+Y", "Yes"},
+        {"Kill", "Execute Program", "xkill", "Ctrl+Alt+K", "Yes"},
+    });
+    // Cut inside the last record: its hot key text is lost.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 4);
+    ASSERT_EQ(ActivateDefinitions(file.string(), files, commands, HotKey, menu).Load.Status,
+              TLoadStatus::Damaged);
+    ASSERT_EQ(HotKey.EntryCount(), 2);
+    EXPECT_TRUE(HotKey.Entry(0).Registered);
+    EXPECT_TRUE(HotKey.Entry(1).Registered);
+    EXPECT_EQ(Press("ctrl+shift+F5"), std::vector<int>{0});
+    EXPECT_EQ(Press("ctrl+alt+y"), std::vector<int>{1});
+    EXPECT_EQ(Press("ctrl+alt+k"), std::vector<int>{});
+    EXPECT_EQ(Press("ctrl+alt+e"), std::vector<int>{});
+    const std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    EXPECT_TRUE(Client.Grab(Client.Keycode(XKB_KEY_e), ctrlAlt)); // released, not just unused
+    EXPECT_TRUE(Client.Grab(Client.Keycode(XKB_KEY_k), ctrlAlt));
+    EXPECT_FALSE(Client.Grab(Client.Keycode(XKB_KEY_y), ctrlAlt));
+}
+
 TEST_F(X11HotKeys, EveryNamedKeyRegistersAndMapsBothWays) {
     for (const TKeyName& key : KeyNames) {
         const std::uint32_t keysym = KeysymOfVirtualKey(key.VirtualKey);
