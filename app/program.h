@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // quorvane with no option: the tray program, or, when it runs already, a request to the running

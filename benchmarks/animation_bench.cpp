@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame event times of the stored animation's delays (2, 2, 4) after Play against their nominal
 // 20, 40 and 80 ms, and the CPU time one animation costs, on the real timer pool; then the same
 // with a worker that polls the clock without sleeping, for comparison.

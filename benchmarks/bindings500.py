@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes 500 hot key bindings, the same for Quorvane (a TSV to import) and sxhkd, and the
 # xdotool name of the last one.
 #   bindings500.py WORK_DIR TOUCHED_FILE

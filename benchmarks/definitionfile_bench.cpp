@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving a definition file of 10,000 entries, beside the bare read and write of the
 // same bytes, so the cost of the format itself shows; and the browser path that every hot key
 // press asks for, from an INI file of a million lines.

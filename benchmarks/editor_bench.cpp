@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keystroke in the description edit with 2,000 entries in the list: the time until the list
 // is in order again and has repainted. Offscreen, on the in-memory platform.
 //   bench_editor [keystrokes]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The clock of the latency scripts: each round removes FILE, triggers, and times until the
 bound command has created FILE again; prints one latency in microseconds a line."""
 import os

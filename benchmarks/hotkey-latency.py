@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sends Ctrl+Alt+K through XTest and times each press from the flushed send until the bound
 command has created FILE; prints one latency in microseconds a line.
     hotkey-latency.py PRESSES FILE

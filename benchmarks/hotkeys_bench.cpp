@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hot key latency from an XTest key event to OnHotKey, and the cost of registering many hot
 // keys and of the activation pass, against the real X server. Run it through
 // benchmarks/run-hotkeys.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Has the stand-in portal send GlobalShortcuts.Activated for shortcut ID and times each one from
 the request until the bound command has created FILE; prints one latency in microseconds a line.
 Runs on the session bus of tests/wayland/with-weston --portal, with Quorvane running there.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where `cmake --install` puts the program and its desktop files, and the Debian package made of
 # the same install with CPack.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the definition file, activated into commands, hot keys and menu items
 // held in memory.
 #include "activation.h"

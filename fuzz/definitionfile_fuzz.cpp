@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a definition file; what loads must save and load back to the same entries.
 #include "definitionfile.h"
 

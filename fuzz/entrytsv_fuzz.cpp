@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a TSV import; what is accepted must format and parse back to the same entries.
 #include "entrytsv.h"
 

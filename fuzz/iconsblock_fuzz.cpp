@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a stored Icons value; what was read must write and read back frame for frame.
 #include "animatedicons.h"
 #include "icon.h"

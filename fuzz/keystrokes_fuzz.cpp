@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a keystroke string, parsed and played to its end on the fake US keyboard.
 #include "fakekeyboard.h"
 #include "keyplayback.h"

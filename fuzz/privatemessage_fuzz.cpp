@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any run of (message, wParam, lParam) triples sent to the tray program's private-message
 // handler, with a playback running or not. The first byte picks the state; 12 bytes per triple.
 #include "atomicfilestore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a profile file, with a section and key taken from the input's first bytes: read,
 // then written, after which the new value must read back.
 #include "iniprofilefile.h"

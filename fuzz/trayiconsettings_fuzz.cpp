@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the tray icon's stored settings, loaded onto a tray icon on the fake tray.
 #include "animatedtrayicon.h"
 #include "fakekeyboard.h"

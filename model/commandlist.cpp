@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandlist.h"
 
 std::string FormatCommand(int actionCode, std::string_view param) {

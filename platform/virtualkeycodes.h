@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Windows virtual-key codes: the key vocabulary of hot keys, playback events and key queries.

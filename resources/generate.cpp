@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's pictures and writes its built-in resources into the folder given:
 //   TRAYICON.ico          the tray icon's still picture, 16 x 16, 16 colours
 //   MAINICON.ico          the program's icon, 64 x 64, 256 colours

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faketrayservice.h"
 
 bool TFakeTrayService::NotifyIcon(std::uint32_t message, const TNotifyIconData& data) {

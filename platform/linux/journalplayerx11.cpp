@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "journalplayerx11.h"
 
 #include "logcategory.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quorvane --commands from outside, on files made with --import: the command list, the tray
 # menu, and what a damaged, missing or unreadable file leaves.
 set -uo pipefail

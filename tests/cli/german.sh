@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line in German under LANGUAGE=de: the help and the error lines; what goes into
 # files and onto the TSV of --list stays English, so a backup reads back under any locale.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quorvane --list and --import from outside: byte-exact round trips, damaged and missing files,
 # and refused imports that leave the file alone.
 set -uo pipefail

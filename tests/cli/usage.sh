@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line itself: every wrong use is a usage error (status 64, one line on stderr,
 # nothing on stdout, no file touched), an option word is never taken as a file or as keys, and
 # "--" lets such a word through on purpose.

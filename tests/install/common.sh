@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install tests: checks that count, and tools that must be there.
 failures=0
 check() { # description, then a command that must succeed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry, the AppStream metadata and the manual page, through the validators the
 # desktop and Debian use; the manual page must name every option that --help lists; the scalable
 # icon shows the picture of the drawn ones.

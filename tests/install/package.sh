@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that CPack makes of the build: lintian finds no error in it, its
 # dependencies resolve, and the program runs from its unpacked files.
 set -uo pipefail

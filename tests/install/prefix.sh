@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a temporary prefix, and the program run from there: it finds its help,
 # keeps its files in the per-user folder although its own folder is writable, and writes
 # autostart entries that the desktop accepts.

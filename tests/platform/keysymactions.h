@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Keysyms pressed and released, as the remote desktop portal is sent them, for writing what a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a definition file over and over, alternating two entry lists, until it is killed.
 //   savecrash_helper FILE old|new|once
 // Starts with the list named; writes one byte to standard output once its first save is done,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crash-safe save under SIGKILL: a helper saves in a loop and is killed at random moments;
 // after each kill the file must be one of the two complete encodings, and a temporary left by
 // one kill must be gone once the next save has run.

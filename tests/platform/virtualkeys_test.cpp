@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "virtualkeys.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hotkeyentry.h"
 #include "keyplayback.h"
 #include "syshotkey.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box, its link labels and the help viewer, one Qt Test object each.
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browse edit, the conflict dialog and the conflict check, one Qt Test object each.
 #include <QApplication>
 #include <QFontDatabase>

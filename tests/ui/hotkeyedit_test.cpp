@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray program and its editor on the in-memory platform: the start, the private messages,
 // the close rules, what it does with the tray icon, the tray menu and the hot keys, the editor.
 #include "atomicfilestore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor, its dialogs and the about box as a user sees them, at the design's 8-point font,
 // at 12 points, in a dark palette and in German (and, run with QT_SCALE_FACTOR=2, at scale 2):
 // every caption whole and apart from its neighbours, every control named for assistive technology,

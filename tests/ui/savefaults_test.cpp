@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor saving through the real store onto a real full disk and a real read-only one: a
 // small tmpfs, mounted in a mount namespace of the test's own, so nothing outlives the run.
 #include "atomicfilestore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor as a native Wayland window on weston, its hot keys kept by the stand-in portal:
 // what the desktop made of each entry shows beside it, and Apply binds anew. Runs under
 // with-weston --portal; leaves screenshots in the working folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quorvane's hot keys on KDE's own desktop (kwin_wayland with kglobalaccel, xdg-desktop-portal-kde
 // and the xdg-desktop-portal frontend). Runs under with-kde-stack.
 #include "portalhotkeyservice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing on KDE's own headless desktop: the tray program's --play-keys through the real portal
 // frontend and KDE's portal into a focused Qt window, read back from what the window holds.
 // Runs under with-kde-stack.

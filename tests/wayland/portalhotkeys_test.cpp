@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GlobalShortcuts hot key service and the registrar over it, against the stand-in portal.
 // Runs under with-weston --portal.
 #include "portalhotkeyservice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote desktop player itself, driven by keystroke playback, against the stand-in portal on
 // the private bus: no event loop blocked while the session is made, one notification when the
 // desktop refuses, a session the desktop closes replaced on the next string.

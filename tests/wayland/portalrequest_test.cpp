@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Request/Response round trip against the stand-in portal. Runs under with-weston --portal.
 #include "portalrequest.h"
 #include "standinportal.h"

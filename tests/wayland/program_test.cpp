@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself as a Wayland client of a headless weston, with its hot keys kept by the
 // stand-in portal and its tray icon over StatusNotifierItem. Runs under
 // with-weston --portal -- tray-watcher, or with --without the GlobalShortcuts interface for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Qt window with one line edit, the target of typing tests on a real desktop: prints "focused"
 // once it has the keyboard, then "text ..." with the whole text after every change and "enter"
 // for each Return.

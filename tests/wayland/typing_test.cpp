@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing through the remote desktop portal on a headless weston: quorvane --type and the tray
 // program's --play-keys against the stand-in portal, read back from the keysyms it recorded.
 // Runs under with-weston --portal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box's links pressed with the real mouse (xdotool) on a real X server: xdg-open
 // hands each address to the handler this test installs. Runs under with-xserver.
 #include "frmabout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands carried out on the real desktop services: detached programs, xdg-open, a mocked
 // logind, the freedesktop trash and the recent documents list. Run under with-xserver, which
 // gives a private session bus and private XDG folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program among the peers of a desktop: a notification server or none, another program
 // holding a hot key, a system bus that never answers, a stderr nobody reads. A copy of the
 // binary in a folder of its own. Runs under with-xserver --wm --tray.

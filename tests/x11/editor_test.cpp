@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor used as a user would, on a real X server with openbox, trayer and a session bus:
 // keys and clicks from xdotool, the hot key pressed afterwards. Runs under with-xserver --wm
 // --tray. Screenshots of the editor and of each dialog go to the build folder.

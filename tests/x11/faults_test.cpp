@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program under load and faults on a real X server: a private-message storm during a
 // playback, keyboard map changes, many starts at once, and a hot key storm. Runs under
 // with-xserver --wm --tray; each test prints its figures.

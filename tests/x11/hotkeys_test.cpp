@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hot keys grabbed on a real X server and pressed with xdotool. Runs under with-xserver.
 #include "activation.h"
 #include "atomicfilestore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke playback on a real X server: typed into xterm running cat, read back from the file.
 #include "journalplayerx11.h"
 #include "keyboardx11.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself on a real X server with trayer, a session bus and xdotool: a copy of the
 // binary in a folder of its own, so it reads the definition file made there. Runs under
 // with-xserver --wm --tray.

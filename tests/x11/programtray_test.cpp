@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's tray icon on a real X server with trayer: the animation a hot key sets off, read
 // from the tray log the program writes when QUORVANE_TRAY_LOG is set, and the icon's mouse
 // handling driven with xdotool. Runs under with-xserver --wm --tray.

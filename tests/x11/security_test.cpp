@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile text in the definition file, the INI file and the keys a private message plays never
 // reaches a shell: the real program in a folder whose name is itself hostile, hot keys pressed
 // with xdotool, and every hostile piece trying to make a file in the canary folder, which is also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon with the real services: docked in trayer (the X11 tray protocol), and
 // registered with a StatusNotifierWatcher (the D-Bus protocol, menu over com.canonical.dbusmenu).
 // Runs under with-xserver --tray, or under with-xserver and tray-watcher.
