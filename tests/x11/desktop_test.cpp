@@ -461,6 +461,17 @@ TEST_F(X11DesktopOpenBus, OnlyThisUserDrivesTheTrayItem) {
     const TRun tip = RunTool("gdbus", toolTip, 15000, Environment);
     EXPECT_EQ(tip.Status, 0) << tip.Errors.toStdString();
     EXPECT_TRUE(tip.Output.contains("Quorvane")) << tip.Output.toStdString();
+    // The first picture: its size, then four bytes a pixel.
+    const TRun icon = RunTool(
+        "gdbus",
+        call("org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "IconPixmap"}),
+        15000, Environment);
+    const auto picture =
+        QRegularExpression(R"(^\(<\[\((\d+), (\d+), \[([^\]]*)\])").match(icon.Output);
+    ASSERT_TRUE(picture.hasMatch()) << icon.Output.left(200).toStdString();
+    EXPECT_GT(picture.captured(1).toInt(), 0);
+    EXPECT_EQ(picture.captured(3).count("0x"),
+              picture.captured(1).toInt() * picture.captured(2).toInt() * 4);
     EXPECT_EQ(RunTool("gdbus", activate, 15000, Environment).Status, 0);
     EXPECT_EQ(RunTool("gdbus", contextMenu, 15000, Environment).Status, 0);
     EXPECT_TRUE(WaitFor([&] { return VisibleProgramWindows().size() > windowsBefore.size(); }))
