@@ -25,6 +25,7 @@ const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
+const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // One picture as the protocol carries it: ARGB32, each pixel in network byte order.
 struct TItemPixmap {
@@ -144,7 +145,8 @@ Q_DECLARE_METATYPE(TItemToolTip)
 
 TStatusNotifierItem::TStatusNotifierItem(TRequested requested)
     : FRequested(std::move(requested)), FConnectionName(NextConnectionName()),
-      FBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)) {
+      FBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)),
+      FWatcherWatch(WatcherService, FBus, QDBusServiceWatcher::WatchForRegistration) {
     qDBusRegisterMetaType<TItemPixmap>();
     qDBusRegisterMetaType<TItemPixmaps>();
     qDBusRegisterMetaType<TItemToolTip>();
@@ -157,9 +159,14 @@ TStatusNotifierItem::TStatusNotifierItem(TRequested requested)
                           << FBus.lastError().message();
         return;
     }
+    QObject::connect(&FWatcherWatch, &QDBusServiceWatcher::serviceRegistered, this,
+                     &TStatusNotifierItem::Register);
+    Register();
+}
+
+void TStatusNotifierItem::Register() {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.kde.StatusNotifierWatcher"),
+        WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
     call << FServiceName;
     FBus.asyncCall(call);

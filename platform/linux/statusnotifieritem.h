@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QIcon>
 #include <QString>
@@ -29,6 +30,7 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    void Register();
     void Answer(const QDBusMessage& message);
     bool CallerIsThisUser(const QDBusMessage& message) const;
     QVariant Property(const QString& name) const;
@@ -38,6 +40,7 @@ private:
     QString FConnectionName;
     QString FServiceName;
     QDBusConnection FBus;
+    QDBusServiceWatcher FWatcherWatch; // a watcher that starts again forgets the items
     QIcon FIcon;
     QString FToolTip;
 };

@@ -482,6 +482,23 @@ TEST_F(X11DesktopOpenBus, OnlyThisUserDrivesTheTrayItem) {
     EXPECT_TRUE(Program->waitForFinished());
 }
 
+// A tray host that starts again knows no items; the program's own item registers anew.
+TEST_F(X11DesktopOpenBus, TheOwnItemRegistersAgainWithAWatcherThatStartsAgain) {
+    auto watcher =
+        std::make_unique<TPeer>(QUORVANE_TRAY_WATCHER, QStringList{"--", "cat"}, Environment);
+    ASSERT_TRUE(WatcherAnswers());
+    Copy();
+    Launch();
+    const QString item = RegisteredItem();
+    ASSERT_FALSE(item.isEmpty()) << "no tray item registered";
+    watcher.reset();
+    ASSERT_TRUE(WaitFor([&] { return RegisteredItems().Status != 0; }));
+    watcher = std::make_unique<TPeer>(QUORVANE_TRAY_WATCHER, QStringList{"--", "cat"}, Environment);
+    EXPECT_EQ(RegisteredItem(), item);
+    Program->terminate();
+    EXPECT_TRUE(Program->waitForFinished());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
