@@ -34,16 +34,17 @@ bool DBusTrayHostPresent() {
     return watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
-// Qt exports a menu given to a D-Bus tray host to anyone on the bus, who could read every
-// entry and click its items; on a bus other users reach, the program shows the menu itself.
-bool HostMayShowMenus() {
+// Qt exports its tray items, and a menu given to a D-Bus tray host, to anyone on the bus, with
+// no way to see who calls: on a bus other users reach, the icons are our own items, which
+// answer only this user, and the program shows the menu itself.
+TQtSystemTray::TDBusTray ChooseDBusTray() {
     if (!DBusTrayHostPresent())
-        return false;
+        return TQtSystemTray::TDBusTray::None;
     if (OnlyThisUserReachesBus(SessionBusAddress()))
-        return true;
+        return TQtSystemTray::TDBusTray::ByQt;
     qCWarning(lcTray) << "the session bus is open to other users: the tray menu is not handed to"
                          " the tray host";
-    return false;
+    return TQtSystemTray::TDBusTray::OwnItems;
 }
 
 QIcon IconFromFileBytes(const std::string& bytes) {
@@ -63,7 +64,7 @@ QIcon IconFromFileBytes(const std::string& bytes) {
 } // namespace
 
 TQtSystemTray::TQtSystemTray(TMessageWindows& windows)
-    : FWindows(windows), FHostShowsMenu(HostMayShowMenus()) {}
+    : FWindows(windows), FDBusTray(ChooseDBusTray()) {}
 
 TQtSystemTray::~TQtSystemTray() = default;
 
@@ -75,11 +76,17 @@ bool TQtSystemTray::NotifyIcon(std::uint32_t message, const TNotifyIconData& dat
         if (found != FShown.end() || !FWindows.IsWindow(data.Window))
             return false;
         TShown& shown = FShown[key];
+        if (FDBusTray == TDBusTray::OwnItems) {
+            shown.Item = std::make_unique<TStatusNotifierItem>(
+                [this, key](TStatusNotifierItem::TRequest request) { Report(key, request); });
+            Apply(shown, data);
+            return true;
+        }
         shown.Icon = std::make_unique<QSystemTrayIcon>();
         QObject::connect(
             shown.Icon.get(), &QSystemTrayIcon::activated,
             [this, key](QSystemTrayIcon::ActivationReason reason) { Report(key, reason); });
-        if (FHostShowsMenu)
+        if (HostShowsMenu())
             if (auto menu = FMenus.find(key); menu != FMenus.end())
                 shown.Icon->setContextMenu(menu->second);
         Apply(shown, data);
@@ -94,7 +101,8 @@ bool TQtSystemTray::NotifyIcon(std::uint32_t message, const TNotifyIconData& dat
     case NIM_DELETE:
         if (found == FShown.end())
             return false;
-        found->second.Icon->hide();
+        if (found->second.Icon)
+            found->second.Icon->hide();
         FShown.erase(found);
         return true;
     default:
@@ -107,11 +115,21 @@ void TQtSystemTray::Apply(TShown& shown, const TNotifyIconData& data) {
         shown.Reports = true;
         shown.CallbackMessage = data.CallbackMessage;
     }
-    if (data.Flags & NIF_ICON)
-        shown.Icon->setIcon(IconOf(data.Icon));
-    if (data.Flags & NIF_TIP)
-        shown.Icon->setToolTip(QString::fromUtf8(
-            data.Tip.data(), static_cast<qsizetype>(std::min(data.Tip.size(), MaxTipLength))));
+    if (data.Flags & NIF_ICON) {
+        const QIcon& icon = IconOf(data.Icon);
+        if (shown.Icon)
+            shown.Icon->setIcon(icon);
+        else
+            shown.Item->SetIcon(icon);
+    }
+    if (data.Flags & NIF_TIP) {
+        const QString tip = QString::fromUtf8(
+            data.Tip.data(), static_cast<qsizetype>(std::min(data.Tip.size(), MaxTipLength)));
+        if (shown.Icon)
+            shown.Icon->setToolTip(tip);
+        else
+            shown.Item->SetToolTip(tip);
+    }
 }
 
 const QIcon& TQtSystemTray::IconOf(const std::string& bytes) {
@@ -132,19 +150,20 @@ void TQtSystemTray::SetMenu(TWindowHandle window, std::uint32_t id, QMenu* menu)
     FMenus[key] = menu;
     // On the X11 protocol Qt would pop a context menu up by itself on the press; there the
     // owner's popup does it instead.
-    if (FHostShowsMenu)
+    if (HostShowsMenu())
         if (auto found = FShown.find(key); found != FShown.end())
             found->second.Icon->setContextMenu(menu);
 }
 
 void TQtSystemTray::PopupMenu(QMenu& menu) {
-    if (FHostShowsMenu)
+    if (HostShowsMenu())
         return;
     menu.exec(QCursor::pos());
 }
 
 void TQtSystemTray::ShowBalloon(const std::string& title, const std::string& text) {
-    if (FShown.empty())
+    // Our own items have no balloon: the D-Bus protocol leaves those to a notification server.
+    if (FShown.empty() || !FShown.begin()->second.Icon)
         return;
     FShown.begin()->second.Icon->showMessage(QString::fromStdString(title),
                                              QString::fromStdString(text));
@@ -153,6 +172,20 @@ void TQtSystemTray::ShowBalloon(const std::string& title, const std::string& tex
 QSystemTrayIcon* TQtSystemTray::Find(TWindowHandle window, std::uint32_t id) const {
     auto found = FShown.find({window, id});
     return found == FShown.end() ? nullptr : found->second.Icon.get();
+}
+
+void TQtSystemTray::Report(TKey key, TStatusNotifierItem::TRequest request) {
+    switch (request) {
+    case TStatusNotifierItem::TRequest::Activate:
+        Report(key, QSystemTrayIcon::Trigger);
+        break;
+    case TStatusNotifierItem::TRequest::SecondaryActivate:
+        Report(key, QSystemTrayIcon::MiddleClick);
+        break;
+    case TStatusNotifierItem::TRequest::ContextMenu:
+        Report(key, QSystemTrayIcon::Context);
+        break;
+    }
 }
 
 void TQtSystemTray::Report(TKey key, QSystemTrayIcon::ActivationReason reason) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "statusnotifieritem.h"
 #include "trayservice.h"
 
 #include <QObject>
@@ -15,9 +16,13 @@
 
 // The notification area through QSystemTrayIcon, on either tray protocol: the X11 one, where
 // the icon is a window docked in the tray host, or the D-Bus one (StatusNotifierItem), where
-// the host draws the icon and shows its menu itself.
+// the host draws the icon and shows its menu itself. On a session bus other users reach, the
+// icons are items of our own that answer only this user, and the program shows the menu.
 class TQtSystemTray : public TTrayService {
 public:
+    // Who serves the D-Bus tray protocol: nobody (the X11 protocol), Qt, or our own items.
+    enum class TDBusTray { None, ByQt, OwnItems };
+
     explicit TQtSystemTray(TMessageWindows& windows);
     ~TQtSystemTray() override;
     TQtSystemTray(const TQtSystemTray&) = delete;
@@ -32,14 +37,15 @@ public:
 
     // Whether the tray host shows the menus itself (the D-Bus protocol, on a bus no other user
     // reaches).
-    bool HostShowsMenu() const { return FHostShowsMenu; }
+    bool HostShowsMenu() const { return FDBusTray == TDBusTray::ByQt; }
     // The tray icon of (window, id) while it is there, for tests and geometry queries.
     QSystemTrayIcon* Find(TWindowHandle window, std::uint32_t id) const;
 
 private:
     using TKey = std::pair<TWindowHandle, std::uint32_t>;
     struct TShown {
-        std::unique_ptr<QSystemTrayIcon> Icon;
+        std::unique_ptr<QSystemTrayIcon> Icon;     // or, on a bus others reach,
+        std::unique_ptr<TStatusNotifierItem> Item; // one exported by us
         std::uint32_t CallbackMessage = 0;
         bool Reports = false; // NIF_MESSAGE was given
     };
@@ -47,9 +53,10 @@ private:
     void Apply(TShown& shown, const TNotifyIconData& data);
     const QIcon& IconOf(const std::string& bytes);
     void Report(TKey key, QSystemTrayIcon::ActivationReason reason);
+    void Report(TKey key, TStatusNotifierItem::TRequest request);
 
     TMessageWindows& FWindows;
-    const bool FHostShowsMenu;
+    const TDBusTray FDBusTray;
     std::map<TKey, TShown> FShown;
     std::map<TKey, QPointer<QMenu>> FMenus;
     // The pictures shown last, the most recent first, each decoded once: Qt's pixmap cache

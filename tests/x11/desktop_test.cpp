@@ -327,6 +327,29 @@ protected:
         Environment = Bus->Environment;
     }
 
+    // tray-watcher's list of registered items, as gdbus prints it.
+    TRun RegisteredItems() {
+        return RunTool("gdbus",
+                       {"call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                        "--object-path", "/StatusNotifierWatcher", "--method",
+                        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                        "RegisteredStatusNotifierItems"},
+                       15000, Environment);
+    }
+    bool WatcherAnswers() {
+        return WaitFor([&] { return RegisteredItems().Status == 0; });
+    }
+    // The bus name of the program's one tray item, once registered; empty if none came.
+    QString RegisteredItem() {
+        static const QRegularExpression name("'([^']+)'");
+        QString item;
+        WaitFor([&] {
+            item = name.match(RegisteredItems().Output).captured(1);
+            return !item.isEmpty();
+        });
+        return item;
+    }
+
     QTemporaryDir OpenFolder{QDir::tempPath() + "/quorvane-bus-XXXXXX"};
     std::unique_ptr<TOpenBus> Bus;
 };
@@ -361,28 +384,12 @@ TEST_F(X11DesktopOpenBus, OnlyACallerKnownToBeThisUserIsServed) {
 
 // Qt would hand the menu to the tray host over the bus, where anyone can read and click it.
 TEST_F(X11DesktopOpenBus, TheTrayMenuIsNotExported) {
-    // cat ends with the peer, when its input closes.
     TPeer watcher(QUORVANE_TRAY_WATCHER, {"--", "cat"}, Environment);
-    const QStringList itemsProperty = {"call",
-                                       "--session",
-                                       "--dest",
-                                       "org.kde.StatusNotifierWatcher",
-                                       "--object-path",
-                                       "/StatusNotifierWatcher",
-                                       "--method",
-                                       "org.freedesktop.DBus.Properties.Get",
-                                       "org.kde.StatusNotifierWatcher",
-                                       "RegisteredStatusNotifierItems"};
-    ASSERT_TRUE(
-        WaitFor([&] { return RunTool("gdbus", itemsProperty, 15000, Environment).Status == 0; }));
+    ASSERT_TRUE(WatcherAnswers());
     Copy("Secret entry\tExecute Program\t/usr/bin/true\tCtrl+Alt+E\tYes\n");
     Launch();
-    QString item;
-    ASSERT_TRUE(WaitFor([&] {
-        static const QRegularExpression name("'([^']+)'");
-        item = name.match(RunTool("gdbus", itemsProperty, 15000, Environment).Output).captured(1);
-        return !item.isEmpty();
-    })) << "no tray item registered";
+    const QString item = RegisteredItem();
+    ASSERT_FALSE(item.isEmpty()) << "no tray item registered";
 
     const QStringList layout = {"call",
                                 "--session",
@@ -402,6 +409,93 @@ TEST_F(X11DesktopOpenBus, TheTrayMenuIsNotExported) {
         EXPECT_FALSE(run.Output.contains("Secret entry")) << run.Output.toStdString();
     }
     EXPECT_TRUE(WaitFor([&] { return !ErrorLinesWith("tray menu is not handed").isEmpty(); }));
+    Program->terminate();
+    EXPECT_TRUE(Program->waitForFinished());
+}
+
+// The program's mapped top-level windows: its menus while open, the editor.
+QStringList VisibleProgramWindows() {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--classname", "^quorvane$"})
+        .Output.split('\n', Qt::SkipEmptyParts);
+}
+
+// Qt's own item would answer anyone; the one the program exports answers only its user.
+TEST_F(X11DesktopOpenBus, OnlyThisUserDrivesTheTrayItem) {
+    TPeer watcher(QUORVANE_TRAY_WATCHER, {"--", "cat"}, Environment);
+    ASSERT_TRUE(WatcherAnswers());
+    Copy();
+    Launch();
+    const QString item = RegisteredItem();
+    ASSERT_FALSE(item.isEmpty()) << "no tray item registered";
+    static const QRegularExpression quoted("'[^']+'");
+    EXPECT_EQ(RegisteredItems().Output.count(quoted), 1)
+        << "another item beside the program's: " << RegisteredItems().Output.toStdString();
+    const auto call = [&](const QString& method, const QStringList& arguments) {
+        return QStringList{"call",     "--session",     "--dest",
+                           item,       "--object-path", "/StatusNotifierItem",
+                           "--method", method,          "--"} +
+               arguments;
+    };
+    const QStringList activate = call("org.kde.StatusNotifierItem.Activate", {"0", "0"});
+    const QStringList contextMenu = call("org.kde.StatusNotifierItem.ContextMenu", {"0", "0"});
+    const QStringList secondary = call("org.kde.StatusNotifierItem.SecondaryActivate", {"0", "0"});
+    const QStringList toolTip =
+        call("org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "ToolTip"});
+    const QStringList windowsBefore = VisibleProgramWindows();
+    // gdbus introspects first, which is refused too; the calls themselves are counted.
+    const auto refusedCalls = [&] {
+        static const QRegularExpression called(R"(refused a tray call "(?!Introspect"))");
+        return ErrorLines().filter(called).size();
+    };
+
+    for (const QStringList& arguments : {activate, contextMenu, secondary, toolTip}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = RunAsNobody("gdbus", arguments, Environment);
+        EXPECT_NE(run.Status, 0);
+        EXPECT_TRUE(run.Errors.contains("AccessDenied")) << run.Errors.toStdString();
+    }
+    // A refusal is logged before anything would be done, so after the fourth nothing can follow.
+    EXPECT_TRUE(WaitFor([&] { return refusedCalls() == 4; }));
+    EXPECT_EQ(VisibleProgramWindows(), windowsBefore);
+    EXPECT_TRUE(VisibleEditor().isEmpty());
+
+    const TRun tip = RunTool("gdbus", toolTip, 15000, Environment);
+    EXPECT_EQ(tip.Status, 0) << tip.Errors.toStdString();
+    EXPECT_TRUE(tip.Output.contains("Quorvane")) << tip.Output.toStdString();
+    // The first picture: its size, then four bytes a pixel.
+    const TRun icon = RunTool(
+        "gdbus",
+        call("org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "IconPixmap"}),
+        15000, Environment);
+    const auto picture =
+        QRegularExpression(R"(^\(<\[\((\d+), (\d+), \[([^\]]*)\])").match(icon.Output);
+    ASSERT_TRUE(picture.hasMatch()) << icon.Output.left(200).toStdString();
+    EXPECT_GT(picture.captured(1).toInt(), 0);
+    EXPECT_EQ(picture.captured(3).count("0x"),
+              picture.captured(1).toInt() * picture.captured(2).toInt() * 4);
+    EXPECT_EQ(RunTool("gdbus", activate, 15000, Environment).Status, 0);
+    EXPECT_EQ(RunTool("gdbus", contextMenu, 15000, Environment).Status, 0);
+    EXPECT_TRUE(WaitFor([&] { return VisibleProgramWindows().size() > windowsBefore.size(); }))
+        << "the owner's ContextMenu opened no menu";
+    EXPECT_EQ(refusedCalls(), 4) << Errors.toStdString();
+    Xdotool({"key", "Escape"});
+    Program->terminate();
+    EXPECT_TRUE(Program->waitForFinished());
+}
+
+// A tray host that starts again knows no items; the program's own item registers anew.
+TEST_F(X11DesktopOpenBus, TheOwnItemRegistersAgainWithAWatcherThatStartsAgain) {
+    auto watcher =
+        std::make_unique<TPeer>(QUORVANE_TRAY_WATCHER, QStringList{"--", "cat"}, Environment);
+    ASSERT_TRUE(WatcherAnswers());
+    Copy();
+    Launch();
+    const QString item = RegisteredItem();
+    ASSERT_FALSE(item.isEmpty()) << "no tray item registered";
+    watcher.reset();
+    ASSERT_TRUE(WaitFor([&] { return RegisteredItems().Status != 0; }));
+    watcher = std::make_unique<TPeer>(QUORVANE_TRAY_WATCHER, QStringList{"--", "cat"}, Environment);
+    EXPECT_EQ(RegisteredItem(), item);
     Program->terminate();
     EXPECT_TRUE(Program->waitForFinished());
 }
