@@ -82,7 +82,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VENDOR "Quorvane crew")
 set(CPACK_PACKAGE_CONTACT "Quorvane crew <hi@quorvane.test>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "system-wide hot keys for X11 desktops")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "system-wide hot keys for X11 and Wayland desktops")
 set(CPACK_PACKAGE_DESCRIPTION
     "Quorvane binds hot keys, a key pressed together with any of Ctrl, Alt, Shift
 and Super, to actions and carries an action out whichever application has the
