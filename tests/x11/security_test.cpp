@@ -79,16 +79,6 @@ QString OneLine(QString text) {
     return text.replace('\n', ' ');
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString ShellQuoted(QString text) {
     return "'" + text.replace("'", "'\\''") + "'";
 }

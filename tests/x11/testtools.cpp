@@ -27,6 +27,35 @@ bool Xdotool(const QStringList& arguments) {
     return RunTool("xdotool", arguments).Status == 0;
 }
 
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+TPeer::TPeer(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment) {
+    FProcess.setProcessEnvironment(environment);
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(program, arguments);
+    FProcess.waitForStarted();
+}
+
+TPeer::~TPeer() {
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(5000))
+        FProcess.kill();
+    FProcess.waitForFinished();
+}
+
+bool NameOwned(const QString& name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
 QString VisibleWindow(const QString& titlePattern) {
     return RunTool("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
         .Output.section('\n', 0, 0)

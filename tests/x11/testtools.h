@@ -3,14 +3,14 @@
 
 // What the X server tests share: running tools, waiting, and asking the running instance and
 // the tray host how things stand.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QThread>
-
-class QProcess;
 
 inline const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
 inline const QString EditorCaption = "Win Quorvane v1.3";
@@ -37,6 +37,27 @@ struct TRun {
 TRun RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 bool Xdotool(const QStringList& arguments);
+
+// The whole file, or empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+// A process the test started (a peer such as a mocked server), ended with the test.
+class TPeer {
+public:
+    TPeer(const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    ~TPeer();
+    TPeer(const TPeer&) = delete;
+    TPeer& operator=(const TPeer&) = delete;
+    QProcess& Process() { return FProcess; }
+
+private:
+    QProcess FProcess;
+};
+
+// Whether the name has an owner on the session bus.
+bool NameOwned(const QString& name);
 
 // The first visible window whose title matches the pattern, or empty.
 QString VisibleWindow(const QString& titlePattern);
