@@ -270,20 +270,30 @@ TEST_F(X11Program, AnswersOnlyCallersOfTheSameUser) {
     Program->start(Binary, {});
     ASSERT_TRUE(WaitFor([] { return TTrayHost::IconDocked(); }));
 
-    const QStringList call = ShowEditorCall();
-    TRun stranger;
-    ASSERT_TRUE(WaitFor([&] {
-        stranger = RunAsNobody("gdbus", call, environment);
-        return !stranger.Errors.contains("ServiceUnknown") &&
-               !stranger.Errors.contains("NameHasNoOwner");
-    }));
-    EXPECT_NE(stranger.Status, 0);
-    EXPECT_TRUE(stranger.Errors.contains("AccessDenied")) << stranger.Errors.toStdString();
+    const QStringList showEditor = ShowEditorCall();
+    QStringList activate = showEditor.mid(0, 7);
+    activate << InstanceName + ".Activate"
+             << "0";
+    for (const QStringList& call : {showEditor, activate}) {
+        TRun stranger;
+        ASSERT_TRUE(WaitFor([&] {
+            stranger = RunAsNobody("gdbus", call, environment);
+            return !stranger.Errors.contains("ServiceUnknown") &&
+                   !stranger.Errors.contains("NameHasNoOwner");
+        }));
+        EXPECT_NE(stranger.Status, 0) << call.join(' ').toStdString();
+        EXPECT_TRUE(stranger.Errors.contains("AccessDenied")) << stranger.Errors.toStdString();
+    }
+    WaitFor([] { return false; }, 500);
     EXPECT_TRUE(VisibleEditor().isEmpty());
+    EXPECT_FALSE(QFile::exists(Touched));
 
-    const TRun owner = RunTool("gdbus", call, 15000, environment);
+    const TRun owner = RunTool("gdbus", showEditor, 15000, environment);
     EXPECT_EQ(owner.Output.trimmed(), "(0,)") << owner.Errors.toStdString();
     EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    const TRun activated = RunTool("gdbus", activate, 15000, environment);
+    EXPECT_EQ(activated.Output.trimmed(), "(0,)") << activated.Errors.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(Touched); }));
     Program->terminate();
     EXPECT_EQ(Ended(), 0);
 }
