@@ -151,12 +151,20 @@ TEST_F(WaylandProgram, ATrayIconIsShownAndNoWordSaidOfItsAbsence) {
 
 // Under with-weston --without org.freedesktop.portal.GlobalShortcuts, and with no tray host.
 TEST_F(WaylandProgram, WithoutGlobalShortcutsOrATrayItSaysSoOnceAndKeepsRunning) {
+    const QString notifications = Dir.filePath("notifications.log");
+    TPeer server("/usr/bin/python3",
+                 {"-m", "dbusmock", "--template", "notification_daemon", "-l", notifications});
+    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }));
     Start();
     WaitFor([] { return false; }, 5000);
     ASSERT_EQ(Program->state(), QProcess::Running);
     const QString errors = Program->readAllStandardError();
     EXPECT_EQ(errors.count("hot keys are off"), 1) << errors.toStdString();
     EXPECT_EQ(errors.count("quorvane --show-editor"), 1) << errors.toStdString();
+    const QByteArray notified = ReadBytes(notifications);
+    EXPECT_EQ(notified.count("Notify"), 2) << notified.toStdString();
+    EXPECT_EQ(notified.count("hot keys are off"), 1) << notified.toStdString();
+    EXPECT_EQ(notified.count("quorvane --show-editor"), 1) << notified.toStdString();
     EXPECT_EQ(Activate("1").Status, 0);
 }
 
