@@ -46,6 +46,20 @@ private slots:
         QCOMPARE(form.frameGeometry().center(), form.screen()->geometry().center());
     }
 
+    // The captions carry the version as the user knows it; the package, --version and the
+    // AppStream release take the project's. A release must change both.
+    void CaptionsShowTheProjectsVersion() {
+        TFakeProgramLauncher launcher;
+        TfrmAbout form(launcher);
+        const QStringList parts = QString(QUORVANE_VERSION).split('.');
+        QVERIFY(parts.size() >= 2);
+        const QString shown = " v" + parts[0] + "." + parts[1];
+        QVERIFY2(form.windowTitle().endsWith(shown), qPrintable(form.windowTitle()));
+        const auto* name = form.findChild<QLabel*>("lblProductName");
+        QVERIFY(name);
+        QVERIFY2(name->text().endsWith(shown), qPrintable(name->text()));
+    }
+
     void OpensOverItsOwner() {
         QWidget owner;
         owner.setGeometry(40, 60, 700, 500);
