@@ -167,19 +167,28 @@ void TKeyboardX11::BuildLookup(xkb_mod_mask_t locked, xkb_layout_index_t layout)
     const xkb_mod_mask_t shiftMask = shiftIndex == XKB_MOD_INVALID ? 0 : 1u << shiftIndex;
     const xkb_keycode_t first = xkb_keymap_min_keycode(FKeymap.get());
     const xkb_keycode_t last = xkb_keymap_max_keycode(FKeymap.get());
-    const TXkbState probe{xkb_state_new(FKeymap.get())};
-    // Unshifted keys first, so a character that two keys give comes from the plain one.
-    for (const bool shift : {false, true}) {
-        xkb_state_update_mask(probe.get(), shift ? shiftMask : 0, 0, locked, 0, 0, layout);
-        for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
-            const xkb_keysym_t sym = xkb_state_key_get_one_sym(probe.get(), keycode);
-            if (sym != XKB_KEY_NoSymbol)
-                FTyping.try_emplace(sym, TKeyChoice{keycode, shift});
-        }
-    }
     for (xkb_keycode_t keycode = first; keycode <= last; ++keycode)
         if (const xkb_keysym_t sym = BaseKeysym(keycode, layout); sym != XKB_KEY_NoSymbol)
             FBaseKeys.try_emplace(sym, keycode);
+    // Whether playback can press the key through its virtual key.
+    const auto reachable = [&](xkb_keycode_t keycode) {
+        const int vk = VirtualKeyOfKeysym(BaseKeysym(keycode, layout));
+        const auto key = FBaseKeys.find(KeysymOfVirtualKey(vk));
+        return vk > 0 && vk <= 0xFF && key != FBaseKeys.end() && key->second == keycode;
+    };
+    const TXkbState probe{xkb_state_new(FKeymap.get())};
+    // Keys a virtual key reaches first, else a character such as "(", which the keypad's keys
+    // also give unshifted, would need a lent keycode; then unshifted keys before shifted ones,
+    // so a character that two keys give comes from the plain one.
+    for (const bool viaVirtualKey : {true, false})
+        for (const bool shift : {false, true}) {
+            xkb_state_update_mask(probe.get(), shift ? shiftMask : 0, 0, locked, 0, 0, layout);
+            for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
+                const xkb_keysym_t sym = xkb_state_key_get_one_sym(probe.get(), keycode);
+                if (sym != XKB_KEY_NoSymbol && reachable(keycode) == viaVirtualKey)
+                    FTyping.try_emplace(sym, TKeyChoice{keycode, shift});
+            }
+        }
     FLookupLocked = locked;
     FLookupLayout = layout;
     FLookupStale = false;

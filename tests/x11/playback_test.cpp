@@ -196,6 +196,16 @@ TEST_F(X11Playback, TypesTextExactlyAndGivesLentKeycodesBack) {
     EXPECT_TRUE(WaitFor([&] { return Keyboard->SpareKeycodes() == spare; }));
 }
 
+// A character of the layout is typed with its own key, never with a lent keycode, even where a
+// key no virtual key reaches (the keypad's parentheses) gives it unshifted.
+TEST_F(X11Playback, EveryAsciiCharacterHasAKeyOfTheLayout) {
+    std::string lacking;
+    for (char32_t c = U' '; c <= U'~'; ++c)
+        if (Keyboard->VkKeyScan(c) == -1)
+            lacking += static_cast<char>(c);
+    EXPECT_EQ(lacking, "");
+}
+
 TEST_F(X11Playback, CapsLockChangesNothing) {
     ASSERT_EQ(RunProgram("xdotool", {"key", "Caps_Lock"}), 0);
     ASSERT_TRUE(WaitFor([] { return Keyboard->IsCapsLockOn(); }));
