@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "statusnotifieritem.h"
 
+#include "logcategory.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -10,7 +12,6 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QtEndian>
 
@@ -18,9 +19,9 @@
 
 #include <unistd.h>
 
-namespace {
+QUORVANE_LOGGING_CATEGORY(lcItem, "quorvane.platform.tray")
 
-Q_LOGGING_CATEGORY(lcItem, "quorvane.platform.tray")
+namespace {
 
 const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
