@@ -14,6 +14,7 @@
 #include "frmabout.h"
 #include "frmhotkeyedit.h"
 #include "frmhotkeyerror.h"
+#include "helpviewer.h"
 #include "portalhotkeyservice.h"
 #include "qtmessagewindows.h"
 #include "standinportal.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -154,6 +156,21 @@ TEST_F(WaylandEditor, TheAboutBoxAndTheConflictDialogAreWaylandWindowsToo) {
         window->grab().save(QStringLiteral("wayland-%1.png").arg(window->objectName()));
         window->hide();
     }
+}
+
+TEST_F(WaylandEditor, TheHelpIsAWaylandWindowToo) {
+    Start();
+    THelpViewer help;
+    ASSERT_TRUE(help.WinHelp(QUORVANE_HELP_FILE, HELP_CONTENTS, 0));
+    QWidget* helpWindow = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QTextBrowser*>(window) && window->isVisible())
+            helpWindow = window;
+    ASSERT_NE(helpWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(helpWindow));
+    EXPECT_EQ(helpWindow->windowTitle(), "Quorvane Help");
+    EXPECT_FALSE(helpWindow->grab().isNull());
+    helpWindow->grab().save("wayland-help.png");
 }
 
 } // namespace
