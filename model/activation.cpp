@@ -4,6 +4,8 @@
 #include "entryrecord.h"
 #include "valuestream.h"
 
+#include <unordered_map>
+
 namespace {
 
 // Execution reads the action from a command's first character only, so a code of two digits
@@ -91,10 +93,20 @@ TActivationResult ActivateDefinitions(const TLoadResult& read, std::string_view 
             }
         }
         // The registrar's positions are the command indexes.
+        std::vector<std::size_t> refused;
+        std::unordered_map<std::string_view, std::size_t> holders; // hot key text: entry
         for (std::size_t index = 0; index < descriptions.size(); ++index) {
             const TSysHotKeyItem entry = registrar.Entry(static_cast<int>(index));
-            if (!entry.Registered && entry.KeyCode != 0)
-                result.Unregistered.push_back({descriptions[index], result.HotKeyTexts[index]});
+            if (entry.Registered)
+                holders.try_emplace(result.HotKeyTexts[index], index);
+            else if (entry.KeyCode != 0)
+                refused.push_back(index);
+        }
+        for (const std::size_t index : refused) {
+            const auto holder = holders.find(result.HotKeyTexts[index]);
+            result.Unregistered.push_back(
+                {descriptions[index], result.HotKeyTexts[index],
+                 holder == holders.end() ? std::string() : descriptions[holder->second]});
         }
     }
     // Also when the file could not be opened: the visibility always follows the item count.

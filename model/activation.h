@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
-// An active entry whose hot key the desktop would not take (another program holds it).
+// An active entry whose hot key the desktop would not take: another program holds it, or an
+// entry of this file took it first.
 struct TUnregisteredHotKey {
     std::string Description;
     std::string HotKeyText;
+    std::string TakenBy; // the description of that entry; empty when another program holds it
 
     bool operator==(const TUnregisteredHotKey&) const = default;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -33,8 +34,12 @@ public:
     }
     TSysHotKeyItem Entry(int index) const override {
         const TAddedHotKey& entry = Entries.at(static_cast<std::size_t>(index));
+        const auto first = std::find_if(Entries.begin(), Entries.end(), [&](const auto& other) {
+            return other.KeyCode == entry.KeyCode && other.Modifiers == entry.Modifiers;
+        });
+        const bool repeat = RefusesRepeats && &*first != &entry;
         return {entry.Modifiers, entry.KeyCode,
-                Updates == 0 && Accepts && Held.count(entry.KeyCode) == 0};
+                Updates == 0 && Accepts && Held.count(entry.KeyCode) == 0 && !repeat};
     }
     void BeginUpdate() override { ++Updates; }
     void EndUpdate() override {
@@ -45,6 +50,7 @@ public:
     int Clears = 0;
     bool Accepts = true;
     std::set<std::uint8_t> Held; // key codes another program holds
+    bool RefusesRepeats = false; // as a desktop does: one combination, one holder
     int Updates = 0;             // open now
     int EndedUpdates = 0;
     int OutsideUpdates = 0; // clears and adds outside any update
@@ -273,10 +279,26 @@ TEST_F(ActivationTest, NamesEachEntryWhoseHotKeyWasRefused) {
         Entry("No key", "Execute Program", "d.sh", "Ctrl+Alt+"),
         Entry("Help", "Quorvane Help", "", "Shift+F1"),
     });
-    EXPECT_EQ(result.Unregistered,
-              (std::vector<TUnregisteredHotKey>{{"Terminal", "Ctrl+Alt+T"}, {"Help", "Shift+F1"}}));
+    EXPECT_EQ(result.Unregistered, (std::vector<TUnregisteredHotKey>{{"Terminal", "Ctrl+Alt+T", ""},
+                                                                     {"Help", "Shift+F1", ""}}));
     Registrar.Held.clear();
     EXPECT_TRUE(Activate().Unregistered.empty());
+}
+
+TEST_F(ActivationTest, ARefusedHotKeyAnEarlierEntryTookNamesThatEntry) {
+    Registrar.RefusesRepeats = true;
+    Registrar.Held = {KeyCodeOf("T")};
+    const auto result = Activate({
+        Entry("Terminal", "Execute Program", "xterm", "Ctrl+Alt+T"),
+        Entry("Free", "Execute Program", "b.sh", "Ctrl+Alt+K"),
+        Entry("Again", "Execute Program", "c.sh", "Ctrl+Alt+K"),
+        Entry("Terminal too", "Execute Program", "xterm", "Ctrl+Alt+T"),
+    });
+    EXPECT_EQ(result.Unregistered, (std::vector<TUnregisteredHotKey>{
+                                       {"Terminal", "Ctrl+Alt+T", ""},
+                                       {"Again", "Ctrl+Alt+K", "Free"},
+                                       {"Terminal too", "Ctrl+Alt+T", ""},
+                                   }));
 }
 
 TEST_F(ActivationTest, LaterEditorEntryGivesTheCaption) {
