@@ -325,6 +325,13 @@ Neu laden und die noch nicht übernommenen Änderungen verlieren, oder Ihre Änd
         <source>Hot keys could not be registered</source>
         <translation>Tastenkürzel konnten nicht angemeldet werden</translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmHotkeyError</name>

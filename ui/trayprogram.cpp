@@ -105,13 +105,24 @@ void TTrayProgram::ActivateDefinitions(const TLoadResult& read, std::string_view
 void TTrayProgram::ReportUnregisteredHotKeys(const std::vector<TUnregisteredHotKey>& refused) {
     if (refused.empty())
         return;
+    // A notification is read at a glance; the log has them all.
+    constexpr std::size_t NotifiedAtMost = 10;
     std::string body;
-    for (const TUnregisteredHotKey& entry : refused) {
-        qCWarning(lcProgram).noquote() << "the hot key" << Text(entry.HotKeyText) << "of"
-                                       << "\"" + Text(entry.Description) + "\""
-                                       << "could not be registered: another program holds it";
-        body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        const TUnregisteredHotKey& entry = refused[i];
+        qCWarning(lcProgram).noquote()
+            << "the hot key" << Text(entry.HotKeyText) << "of"
+            << "\"" + Text(entry.Description) + "\""
+            << (entry.TakenBy.empty()
+                    ? QStringLiteral("could not be registered: another program holds it")
+                    : "could not be registered: the entry \"" + Text(entry.TakenBy) +
+                          "\" has it already");
+        if (i < NotifiedAtMost)
+            body += (body.empty() ? "" : "\n") + entry.HotKeyText + "  " + entry.Description;
     }
+    if (refused.size() > NotifiedAtMost)
+        body += "\n" + TfrmHotkeyEdit::tr("and %n more", "", int(refused.size() - NotifiedAtMost))
+                           .toStdString();
     if (FNotifications)
         FNotifications->Notify((refused.size() == 1
                                     ? TfrmHotkeyEdit::tr("A hot key could not be registered")

@@ -123,6 +123,41 @@ TEST_F(X11Desktop, HotKeysAnotherProgramHoldsAreNamedOnStderrAndInOneNotificatio
     EXPECT_TRUE(StillServing());
 }
 
+TEST_F(X11Desktop, ALongListOfRefusalsIsCutShortInTheNotificationAndEachIsLogged) {
+    const QString log = Dir.filePath("notifications.log");
+    TPeer server("/usr/bin/python3",
+                 {"-m", "dbusmock", "--template", "notification_daemon", "-l", log});
+    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }));
+    const auto holder = HoldHotKeys(Dir.path(), {"ctrl + alt + t"});
+    ASSERT_TRUE(holder) << "sxhkd holds no hot key";
+    QByteArray entries = "Twin\tExecute Program\txterm\tCtrl+Alt+K\tYes\n"; // as Touch
+    for (int copy = 1; copy <= 11; ++copy)
+        entries +=
+            "Copy " + QByteArray::number(copy) + "\tExecute Program\txterm\tCtrl+Alt+T\tYes\n";
+    Copy(entries);
+    Start();
+
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(log).contains("Notify"); }));
+    const QByteArray notified = ReadBytes(log);
+    EXPECT_EQ(notified.count("Notify"), 1) << notified.toStdString();
+    EXPECT_TRUE(notified.contains("Ctrl+Alt+K  Twin\nCtrl+Alt+T  Copy 1\n"))
+        << notified.toStdString();
+    EXPECT_TRUE(notified.contains("Copy 9\nand 2 more")) << notified.toStdString();
+    EXPECT_FALSE(notified.contains("Copy 10")) << notified.toStdString();
+
+    QStringList refused;
+    EXPECT_TRUE(WaitFor(
+        [&] { return (refused = ErrorLinesWith("could not be registered")).size() >= 12; }));
+    ASSERT_EQ(refused.size(), 12) << Errors.toStdString();
+    EXPECT_TRUE(refused[0].contains("\"Twin\"") &&
+                refused[0].contains("the entry \"Touch\" has it already"))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[11].contains("\"Copy 11\"") &&
+                refused[11].contains("another program holds it"))
+        << refused[11].toStdString();
+    EXPECT_TRUE(StillServing());
+}
+
 TEST_F(X11Desktop, WithoutANotificationServerTheTrayIconShowsTheBalloon) {
     const auto holder = HoldHotKeys(Dir.path(), {"ctrl + alt + t"});
     ASSERT_TRUE(holder) << "sxhkd holds no hot key";
