@@ -20,12 +20,14 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -498,16 +500,20 @@ TEST_F(X11Faults, HotKeyStormRunsEveryPressOnceInBoundedMemory) {
 }
 
 TEST_F(X11Faults, ProgramEndedWhileTypingLeavesNoKeyDownAndNoKeycodeLent) {
-    Start();
-    const TKeyboardState before = ReadKeyboardState();
-    ASSERT_TRUE(before.Down.empty());
-    ASSERT_EQ(RunTool(Binary, {"--play-keys", QString::number(LongTextCommand)}).Status, 0);
-    // Typing has begun once a keycode has been lent.
-    ASSERT_TRUE(WaitFor([&] { return ReadKeyboardState().Blank.size() < before.Blank.size(); }));
-    Program->terminate();
-    ASSERT_TRUE(Program->waitForFinished(10000));
-    EXPECT_EQ(Program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(ReadKeyboardState(), before);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Start();
+        const TKeyboardState before = ReadKeyboardState();
+        ASSERT_TRUE(before.Down.empty());
+        ASSERT_EQ(RunTool(Binary, {"--play-keys", QString::number(LongTextCommand)}).Status, 0);
+        // Typing has begun once a keycode has been lent.
+        ASSERT_TRUE(
+            WaitFor([&] { return ReadKeyboardState().Blank.size() < before.Blank.size(); }));
+        ASSERT_EQ(::kill(static_cast<pid_t>(Program->processId()), signal), 0);
+        ASSERT_TRUE(Program->waitForFinished(10000));
+        EXPECT_EQ(Program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ReadKeyboardState(), before);
+    }
 }
 
 TEST_F(X11Faults, WithoutAKeyboardATypingRequestTypesNothingAndTheProgramGoesOn) {
