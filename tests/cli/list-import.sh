@@ -84,14 +84,33 @@ check "and the file it names has the entries" cmp "$work/escaped.def" "$work/dot
 cp "$work/example.def" "$work/readonly.def"
 chmod 444 "$work/readonly.def"
 as_user=()
+user_quorvane=$quorvane
 if [ "$(id -u)" -eq 0 ]; then
     chmod 777 "$work"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # A copy that user can run (the build may sit in root's home), in a folder not its own.
+    mkdir -m 755 "$work/bin"
+    cp "$quorvane" "$work/bin/quorvane"
+    user_quorvane=$work/bin/quorvane
 fi
-"${as_user[@]}" "$quorvane" --import "$work/list.tsv" "$work/readonly.def" 2>"$work/readonly.err"
+"${as_user[@]}" "$user_quorvane" --import "$work/list.tsv" "$work/readonly.def" 2>"$work/readonly.err"
 check "import onto a read-only file fails" [ $? -ne 0 ]
-check "with the system's message" grep -q 'Permission denied' "$work/readonly.err"
+check "with the system's message" grep -q 'readonly.def: Permission denied' "$work/readonly.err"
 check "and the file is as it was" cmp "$work/example.def" "$work/readonly.def"
+
+# Without HOME the home folder comes from the password database; a user whose entry names no
+# existing folder (nobody's is /nonexistent) gets an error, and no file anywhere.
+if [ "$(id -u)" -eq 0 ] && [ ! -d "$(getent passwd 65534 | cut -d: -f6)" ]; then
+    for option in --list --import; do
+        operands=()
+        [ "$option" = --import ] && operands=("$work/list.tsv")
+        env -u HOME -u XDG_CONFIG_HOME "${as_user[@]}" "$user_quorvane" "$option" "${operands[@]}" \
+            >/dev/null 2>"$work/nohome.err"
+        check "$option without a home folder exits 1" [ $? -eq 1 ]
+        check "and says why" grep -q 'no home folder' "$work/nohome.err"
+    done
+    check "and writes no file beside the copy" [ -z "$(ls -A "$work/bin" | grep -v '^quorvane$')" ]
+fi
 
 "$quorvane" --frobnicate 2>/dev/null
 check "unknown option exits non-zero" [ $? -ne 0 ]
