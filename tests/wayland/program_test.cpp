@@ -152,9 +152,8 @@ TEST_F(WaylandProgram, ATrayIconIsShownAndNoWordSaidOfItsAbsence) {
 // Under with-weston --without org.freedesktop.portal.GlobalShortcuts, and with no tray host.
 TEST_F(WaylandProgram, WithoutGlobalShortcutsOrATrayItSaysSoOnceAndKeepsRunning) {
     const QString notifications = Dir.filePath("notifications.log");
-    TPeer server("/usr/bin/python3",
-                 {"-m", "dbusmock", "--template", "notification_daemon", "-l", notifications});
-    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }));
+    const auto server = NotificationServer(notifications);
+    ASSERT_TRUE(server) << "no notification server";
     Start();
     WaitFor([] { return false; }, 5000);
     ASSERT_EQ(Program->state(), QProcess::Running);

@@ -97,9 +97,8 @@ std::unique_ptr<TPeer> HoldHotKeys(const QString& folder, const QStringList& com
 
 TEST_F(X11Desktop, HotKeysAnotherProgramHoldsAreNamedOnStderrAndInOneNotification) {
     const QString log = Dir.filePath("notifications.log");
-    TPeer server("/usr/bin/python3",
-                 {"-m", "dbusmock", "--template", "notification_daemon", "-l", log});
-    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }));
+    const auto server = NotificationServer(log);
+    ASSERT_TRUE(server) << "no notification server";
     const auto holder = HoldHotKeys(Dir.path(), {"ctrl + alt + t", "ctrl + alt + y"});
     ASSERT_TRUE(holder) << "sxhkd holds no hot key";
     Copy("Terminal\tExecute Program\txterm\tCtrl+Alt+T\tYes\n"
@@ -107,8 +106,7 @@ TEST_F(X11Desktop, HotKeysAnotherProgramHoldsAreNamedOnStderrAndInOneNotificatio
          "Resting\tExecute Program\txterm\tCtrl+Alt+T\tNo\n");
     Start();
 
-    ASSERT_TRUE(WaitFor([&] { return ReadBytes(log).contains("Notify"); }));
-    const QByteArray notified = ReadBytes(log);
+    const QByteArray notified = Notified(log);
     EXPECT_EQ(notified.count("Notify"), 1) << notified.toStdString();
     EXPECT_TRUE(notified.contains("Ctrl+Alt+T  Terminal\nCtrl+Alt+Y  Yank"))
         << notified.toStdString();
@@ -125,9 +123,8 @@ TEST_F(X11Desktop, HotKeysAnotherProgramHoldsAreNamedOnStderrAndInOneNotificatio
 
 TEST_F(X11Desktop, ALongListOfRefusalsIsCutShortInTheNotificationAndEachIsLogged) {
     const QString log = Dir.filePath("notifications.log");
-    TPeer server("/usr/bin/python3",
-                 {"-m", "dbusmock", "--template", "notification_daemon", "-l", log});
-    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }));
+    const auto server = NotificationServer(log);
+    ASSERT_TRUE(server) << "no notification server";
     const auto holder = HoldHotKeys(Dir.path(), {"ctrl + alt + t"});
     ASSERT_TRUE(holder) << "sxhkd holds no hot key";
     QByteArray entries = "Twin\tExecute Program\txterm\tCtrl+Alt+K\tYes\n"; // as Touch
@@ -137,8 +134,7 @@ TEST_F(X11Desktop, ALongListOfRefusalsIsCutShortInTheNotificationAndEachIsLogged
     Copy(entries);
     Start();
 
-    ASSERT_TRUE(WaitFor([&] { return ReadBytes(log).contains("Notify"); }));
-    const QByteArray notified = ReadBytes(log);
+    const QByteArray notified = Notified(log);
     EXPECT_EQ(notified.count("Notify"), 1) << notified.toStdString();
     EXPECT_TRUE(notified.contains("Ctrl+Alt+K  Twin\nCtrl+Alt+T  Copy 1\n"))
         << notified.toStdString();

@@ -56,6 +56,20 @@ bool NameOwned(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
 }
 
+std::unique_ptr<TPeer> NotificationServer(const QString& log) {
+    auto server =
+        std::make_unique<TPeer>("/usr/bin/python3", QStringList{"-m", "dbusmock", "--template",
+                                                                "notification_daemon", "-l", log});
+    if (!WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }))
+        return nullptr;
+    return server;
+}
+
+QByteArray Notified(const QString& log) {
+    return WaitFor([&] { return ReadBytes(log).contains("Notify"); }) ? ReadBytes(log)
+                                                                      : QByteArray();
+}
+
 QString VisibleWindow(const QString& titlePattern) {
     return RunTool("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
         .Output.section('\n', 0, 0)

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
+
 inline const QString InstanceName = "org.quorvane.TfrmHotkeyEdit";
 inline const QString EditorCaption = "Win Quorvane v1.3";
 
@@ -58,6 +60,12 @@ private:
 
 // Whether the name has an owner on the session bus.
 bool NameOwned(const QString& name);
+
+// python3-dbusmock's notification server on the session bus, logging every call to log; null
+// when it did not come up.
+std::unique_ptr<TPeer> NotificationServer(const QString& log);
+// The log once a notification has come (all of it), or empty when none came in time.
+QByteArray Notified(const QString& log);
 
 // The first visible window whose title matches the pattern, or empty.
 QString VisibleWindow(const QString& titlePattern);
