@@ -86,7 +86,11 @@ std::unique_ptr<TPeer> HoldHotKeys(const QString& folder, const QStringList& com
     for (const auto& combination : combinations)
         config += combination.toUtf8() + "\n    /usr/bin/touch " + folder.toUtf8() + "/held\n";
     WriteBytes(folder + "/sxhkdrc", config);
-    auto holder = std::make_unique<TPeer>("sxhkd", QStringList{"-c", folder + "/sxhkdrc"});
+    // sxhkd runs its commands with $SHELL and will not start without one.
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SXHKD_SHELL", "/bin/sh");
+    auto holder =
+        std::make_unique<TPeer>("sxhkd", QStringList{"-c", folder + "/sxhkdrc"}, environment);
     const QString key = QString(combinations.front()).remove(' ');
     const bool held = WaitFor([&] {
         return Xdotool({"key", key}) &&
