@@ -109,16 +109,25 @@ TEST(XEmbedTray, DocksInTrayerAndRightClickOpensTheMenu) {
     // A right click at the icon: the menu opens at the pointer, mapped on the display.
     const QPoint centre = shown->geometry().center();
     bool menuMapped = false;
+    bool menuClosed = false;
     QRect menuAt;
+    QTimer look;
+    QElapsedTimer lookedFor;
+    // Looked at until the display shows it (a loaded server may take a while), then closed.
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QString info = RunCommand("xwininfo", {"-id", QString::number(program.menu.winId())});
+        menuMapped = info.contains("IsViewable");
+        if (!menuMapped && lookedFor.elapsed() < 5000)
+            return;
+        look.stop();
+        menuAt = program.menu.geometry();
+        program.menu.close();
+        menuClosed = true;
+    });
     QObject::connect(&program.menu, &QMenu::aboutToShow, [&] {
         program.events.push_back("menu");
-        QTimer::singleShot(300, &program.menu, [&] {
-            const QString info =
-                RunCommand("xwininfo", {"-id", QString::number(program.menu.winId())});
-            menuMapped = info.contains("IsViewable");
-            menuAt = program.menu.geometry();
-            program.menu.close();
-        });
+        lookedFor.start();
+        look.start(50);
     });
     ASSERT_TRUE(RunCommand("xdotool",
                            {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
@@ -126,7 +135,8 @@ TEST(XEmbedTray, DocksInTrayerAndRightClickOpensTheMenu) {
                            &ok)
                     .isEmpty() ||
                 ok);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.events.size() >= 3; }, 5000));
+    // The clicks below would go to the menu while it is open.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.events.size() >= 3 && menuClosed; }, 10000));
     const std::vector<std::string> rightClick = {"down right", "menu", "up right"};
     EXPECT_EQ(program.events, rightClick);
     EXPECT_TRUE(menuMapped);
