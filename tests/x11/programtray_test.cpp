@@ -35,10 +35,14 @@ QSet<QString> VisibleProgramWindows() {
 
 struct TGeometry {
     int X = 0, Y = 0, Width = 0, Height = 0; // X, Y on the root window
+    bool operator==(const TGeometry&) const = default;
 };
 
+// Where the window is on screen; nothing while it is not shown.
 std::optional<TGeometry> WindowGeometry(const QString& window) {
     const QString info = RunTool("xwininfo", {"-id", window}).Output;
+    if (!info.contains("IsViewable"))
+        return std::nullopt;
     const auto number = [&info](const char* label) {
         const auto match = QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
         return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
@@ -125,9 +129,16 @@ protected:
         StillPicture = added->Icon;
     }
 
+    // Once trayer shows the icon and has stopped moving it: a click before then can miss it.
     TGeometry IconArea() {
-        const auto area = WindowGeometry(Icon);
-        EXPECT_TRUE(area) << "no geometry for the icon window " << Icon.toStdString();
+        std::optional<TGeometry> area;
+        const bool settled = WaitFor([&] {
+            const auto first = WindowGeometry(Icon);
+            QThread::msleep(100);
+            area = WindowGeometry(Icon);
+            return first && area && *first == *area;
+        });
+        EXPECT_TRUE(settled) << "the icon window " << Icon.toStdString() << " is not shown";
         return area.value_or(TGeometry{});
     }
 
