@@ -202,6 +202,10 @@ private slots:
 
     void AutoSelectGovernsTheKeyboardFocusToo() {
         TEditWindow fixture;
+        // Focus changes reach a widget only in the active window; on an X server the window
+        // manager may take a moment to give it.
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
         fixture.edit->setText("text");
         fixture.other->setFocus();
         fixture.edit->setFocus(Qt::TabFocusReason);
