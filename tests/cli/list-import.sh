@@ -92,6 +92,15 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir -m 755 "$work/bin"
     cp "$quorvane" "$work/bin/quorvane"
     user_quorvane=$work/bin/quorvane
+    # An instrumented build's sanitizer runtime reads its suppression files as that user too.
+    mkdir -m 755 "$work/suppressions"
+    for options in ASAN_OPTIONS LSAN_OPTIONS; do
+        [[ ${!options:-} =~ suppressions=([^:]*) ]] || continue
+        copy=$work/suppressions/$options
+        cp "${BASH_REMATCH[1]}" "$copy"
+        chmod 644 "$copy"
+        export "$options=${!options/${BASH_REMATCH[1]}/$copy}"
+    done
 fi
 "${as_user[@]}" "$user_quorvane" --import "$work/list.tsv" "$work/readonly.def" 2>"$work/readonly.err"
 check "import onto a read-only file fails" [ $? -ne 0 ]
