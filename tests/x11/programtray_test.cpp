@@ -132,12 +132,14 @@ protected:
     // Once trayer shows the icon and has stopped moving it: a click before then can miss it.
     TGeometry IconArea() {
         std::optional<TGeometry> area;
-        const bool settled = WaitFor([&] {
-            const auto first = WindowGeometry(Icon);
-            QThread::msleep(100);
-            area = WindowGeometry(Icon);
-            return first && area && *first == *area;
-        });
+        const bool settled = WaitFor(
+            [&] {
+                const auto first = WindowGeometry(Icon);
+                QThread::msleep(100);
+                area = WindowGeometry(Icon);
+                return first && area && *first == *area;
+            },
+            30000); // trayer is slow to lay icons out on a loaded machine
         EXPECT_TRUE(settled) << "the icon window " << Icon.toStdString() << " is not shown";
         return area.value_or(TGeometry{});
     }
