@@ -112,7 +112,7 @@ TEST_F(X11Program, SecondStartEndsAtOnceAndTheRunningEditorShows) {
 // The desktop finds the editor's entry and icon by its window class, and shows the icon.
 TEST_F(X11Program, TheEditorCarriesTheDesktopEntrysClassAndTheProgramIcon) {
     Start();
-    ASSERT_EQ(RunTool(Binary, {"--show-editor"}, 5000).Status, 0);
+    ASSERT_EQ(RunTool(Binary, {"--show-editor"}).Status, 0);
     QString editor;
     ASSERT_TRUE(WaitFor([&] { return !(editor = VisibleEditor()).isEmpty(); }));
     const TRun properties = RunTool("xprop", {"-id", editor, "WM_CLASS", "_NET_WM_ICON"});
