@@ -83,3 +83,18 @@ inline constexpr int VK_OEM_7 = 222;   // '
 inline constexpr int VK_OEM_102 = 226; // the extra key of ISO keyboards
 // A character typed for itself rather than by a key of the layout.
 inline constexpr int VK_PACKET = 231;
+
+// The key a control character of a text is typed with (a line break is Enter); -1 for others.
+constexpr int VirtualKeyOfControlCharacter(char32_t character) {
+    switch (character) {
+    case U'\b':
+        return VK_BACK;
+    case U'\t':
+        return VK_TAB;
+    case U'\r':
+    case U'\n':
+        return VK_RETURN;
+    default:
+        return -1;
+    }
+}

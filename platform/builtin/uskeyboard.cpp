@@ -69,19 +69,10 @@ std::int16_t TUsKeyboard::VkKeyScan(char32_t c) {
         return static_cast<std::int16_t>(c - U'a' + 'A');
     if (c >= U'A' && c <= U'Z')
         return static_cast<std::int16_t>(Shifted | static_cast<std::int16_t>(c));
-    switch (c) {
-    case U' ':
+    if (c == U' ')
         return VK_SPACE;
-    case U'\b':
-        return VK_BACK;
-    case U'\t':
-        return VK_TAB;
-    case U'\r':
-    case U'\n': // a line break in the text is Enter
-        return VK_RETURN;
-    default:
-        break;
-    }
+    if (const int key = VirtualKeyOfControlCharacter(c); key != -1)
+        return static_cast<std::int16_t>(key);
     for (const auto& key : Punctuation) {
         if (c == static_cast<unsigned char>(key.Plain))
             return key.VirtualKey;

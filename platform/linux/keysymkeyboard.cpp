@@ -6,17 +6,7 @@
 #include <QGuiApplication>
 
 std::int16_t TKeysymKeyboard::VkKeyScan(char32_t character) {
-    switch (character) {
-    case U'\b':
-        return VK_BACK;
-    case U'\t':
-        return VK_TAB;
-    case U'\r':
-    case U'\n': // a line break in the text is Enter
-        return VK_RETURN;
-    default:
-        return -1;
-    }
+    return static_cast<std::int16_t>(VirtualKeyOfControlCharacter(character));
 }
 
 std::uint32_t TKeysymKeyboard::MapVirtualKey(std::uint32_t) {
