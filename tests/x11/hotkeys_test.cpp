@@ -127,6 +127,9 @@ protected:
     std::vector<int> Press(const QString& combination) {
         Fired.clear();
         EXPECT_TRUE(Xdotool({"key", combination})) << combination.toStdString();
+        // A loaded machine can take its time to deliver the press: up to a second for the
+        // first firing, then a moment more for any second one.
+        static_cast<void>(QTest::qWaitFor([&] { return !Fired.empty(); }, 1000));
         QTest::qWait(60);
         return Fired;
     }
