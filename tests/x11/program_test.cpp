@@ -105,7 +105,9 @@ TEST_F(X11Program, SecondStartEndsAtOnceAndTheRunningEditorShows) {
     const TRun second = RunTool(Binary, {}, 5000);
     EXPECT_EQ(second.Status, 0);
     EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.toStdString();
-    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([] { return !VisibleEditor().isEmpty(); }))
+        << WindowStates(EditorCaption).toStdString()
+        << "\nthe program said: " << Program->readAllStandardError().toStdString();
     EXPECT_EQ(Program->state(), QProcess::Running);
 }
 

@@ -80,6 +80,17 @@ QString VisibleEditor() {
     return VisibleWindow(EditorCaption);
 }
 
+QString WindowStates(const QString& titlePattern) {
+    QStringList states;
+    const QString ids = RunTool("xdotool", {"search", "--name", titlePattern}).Output;
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        const QString info = RunTool("xwininfo", {"-id", id}).Output;
+        const auto state = QRegularExpression("Map State: (\\w+)").match(info);
+        states << id + " " + (state.hasMatch() ? state.captured(1) : QStringLiteral("gone"));
+    }
+    return states.isEmpty() ? QStringLiteral("no such window") : states.join(", ");
+}
+
 QString ProgramCopy(const QString& binary, const QString& folder, const QByteArray& entries) {
     const QString copy = folder + "/quorvane";
     QFile tsv(folder + "/hotkeys.tsv");

@@ -70,6 +70,8 @@ QByteArray Notified(const QString& log);
 // The first visible window whose title matches the pattern, or empty.
 QString VisibleWindow(const QString& titlePattern);
 QString VisibleEditor();
+// Every window whose title matches, with its map state: what a wait for one to show saw.
+QString WindowStates(const QString& titlePattern);
 
 // A copy of the program in folder, whose own definition file (beside it) holds the given TSV
 // entry lines; the copy's path, or empty when it could not be made.
