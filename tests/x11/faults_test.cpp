@@ -389,7 +389,8 @@ TEST_F(X11Faults, OfTwentyStartedAtOnceExactlyOneKeepsRunning) {
     EXPECT_TRUE(WaitFor([&] { return running() == 1; }, 30000)) << running() << " running";
     QThread::msleep(1000);
     EXPECT_EQ(running(), 1);
-    EXPECT_TRUE(InstanceAnswers());
+    // The others may end before the one that runs has finished starting.
+    EXPECT_TRUE(WaitFor(InstanceAnswers, 20000));
     QString times;
     for (int i = 0; i < Starts; ++i) {
         if (programs[i]->state() == QProcess::NotRunning) {
