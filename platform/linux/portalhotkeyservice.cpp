@@ -8,6 +8,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
@@ -178,14 +179,20 @@ void TPortalHotKeyService::ScheduleBind() {
 
 void TPortalHotKeyService::Bind() {
     FBindPending = false;
-    if (FBinding) {
+    if (FBinding || FClosing) {
         FBindAgain = true;
         return;
     }
     std::vector<TShortcut> shortcuts = Shortcuts();
-    if (!FSession.isEmpty() && shortcuts == FBound)
+    if (!FSession.isEmpty()) {
+        if (shortcuts == FBound)
+            return;
+        // The frontend closes a session on a thread of its own: a new session under the same
+        // handle, made before that close is done, loses its place to it and is never activated.
+        FBindAgain = true;
+        CloseSession();
         return;
-    CloseSession();
+    }
     if (shortcuts.empty()) {
         ReportChanged();
         return;
@@ -288,9 +295,16 @@ void TPortalHotKeyService::CloseSession() {
         return;
     FBus.disconnect(TPortalRequest::Service, FSession, SessionInterface, QStringLiteral("Closed"),
                     this, SLOT(SessionClosed(QVariantMap)));
-    FBus.call(QDBusMessage::createMethodCall(TPortalRequest::Service, FSession, SessionInterface,
-                                             QStringLiteral("Close")),
-              QDBus::NoBlock);
+    const QDBusPendingCall closing = FBus.asyncCall(QDBusMessage::createMethodCall(
+        TPortalRequest::Service, FSession, SessionInterface, QStringLiteral("Close")));
+    FClosing = true;
+    auto* watcher = new QDBusPendingCallWatcher(closing, FRequests.get());
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        FClosing = false;
+        if (std::exchange(FBindAgain, false))
+            ScheduleBind();
+    });
     Forget();
 }
 
@@ -314,6 +328,7 @@ void TPortalHotKeyService::PortalOwnerChanged(const QString& owner) {
     // Sessions and requests die with the portal's connection.
     FRequests = std::make_unique<QObject>();
     FBinding = false;
+    FClosing = false;
     FBindAgain = false;
     if (!FSession.isEmpty())
         FBus.disconnect(TPortalRequest::Service, FSession, SessionInterface,

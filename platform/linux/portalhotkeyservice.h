@@ -104,6 +104,7 @@ private:
     std::unique_ptr<QDBusServiceWatcher> FPortalWatcher;
     bool FBindPending = false;
     bool FBinding = false;
+    bool FClosing = false; // the last session's Close is not answered yet
     bool FBindAgain = false;
     bool FReported = false;    // the desktop's refusal was said
     bool FUnavailable = false; // the last attempt to bind failed

@@ -147,6 +147,25 @@ TEST_F(PortalHotKeys, ApplyClosesTheSessionAndBindsAnewKeepingIds) {
     EXPECT_EQ(Fired, std::vector<int>{3});
 }
 
+TEST_F(PortalHotKeys, ApplyMakesTheNewSessionOnlyOnceTheOldOneIsClosed) {
+    Activate(Entries);
+    // The frontend takes its time over a Close; the session keeps its handle until then.
+    Portal.SetCloseDelay(std::chrono::milliseconds(300));
+    auto edited = Entries;
+    edited.push_back({35, hmCtrl | hmShift, "Browser"});
+    Activate(edited);
+
+    const auto gone = TStandinPortal::Records("SessionGone");
+    const auto made = TStandinPortal::Records("CreateSession");
+    ASSERT_FALSE(gone.empty());
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_GE(made.back()["time"].toDouble(), gone.back()["time"].toDouble());
+    EXPECT_EQ(Service.DesktopTrigger("Browser"), "CTRL+SHIFT+b");
+    ASSERT_EQ(Portal.Activate("Browser"), 1u);
+    ASSERT_TRUE(TStandinPortal::WaitFor([&] { return !Fired.empty(); }));
+    EXPECT_EQ(Fired, std::vector<int>{4});
+}
+
 TEST_F(PortalHotKeys, AnUnchangedPassKeepsTheSession) {
     Activate(Entries);
     const auto binds = TStandinPortal::Records("BindShortcuts").size();

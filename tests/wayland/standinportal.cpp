@@ -52,6 +52,10 @@ void TStandinPortal::SetOtherRequestPaths(bool other) {
     Call(QStringLiteral("SetOtherRequestPaths"), {other});
 }
 
+void TStandinPortal::SetCloseDelay(std::chrono::milliseconds delay) {
+    Call(QStringLiteral("SetCloseDelay"), {unsigned(delay.count())});
+}
+
 unsigned TStandinPortal::CloseSessions(const QString& interface) {
     return Call(QStringLiteral("CloseSessions"), {interface}).arguments().value(0).toUInt();
 }

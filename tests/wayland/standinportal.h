@@ -24,9 +24,12 @@ public:
     void RefuseShortcut(const QString& shortcutId);
     void Reassign(const QString& shortcutId, const QString& trigger);
     void SetOtherRequestPaths(bool other);
+    // A session's Close is answered, and the session gone (record "SessionGone"), this much
+    // later.
+    void SetCloseDelay(std::chrono::milliseconds delay);
     unsigned CloseSessions(const QString& interface);
     QStringList Sessions();
-    // Forgets refusals, reassignments and other request paths.
+    // Forgets refusals, reassignments, other request paths and the close delay.
     void Reset();
     void Hide();
     void Show();
